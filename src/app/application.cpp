@@ -1,0 +1,48 @@
+#include "application.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QFile>
+#include <QGLFormat>
+#include <QLocale>
+#include <QTranslator>
+
+void initMirabelResources()
+{
+    Q_INIT_RESOURCE(images);
+    Q_INIT_RESOURCE(shaders);
+}
+
+bool installTranslation(QApplication &app, const QString &folder, const QString &baseName,
+                        const QString &language)
+{
+    const QString fileName = folder + baseName + QStringLiteral("_") + language + QStringLiteral(".qm");
+    if (!QFile::exists(fileName))
+        return false;
+    auto *translator = new QTranslator(&app);
+    if (!translator->load(fileName)) {
+        delete translator;
+        return false;
+    }
+    app.installTranslator(translator);
+    return true;
+}
+
+void setupApplication(QApplication &app)
+{
+    initMirabelResources();
+
+    QGLFormat glFormat = QGLFormat::defaultFormat();
+    glFormat.setSampleBuffers(true);
+    glFormat.setSamples(8);
+    QGLFormat::setDefaultFormat(glFormat);
+
+    const QString language = QLocale::system().name().left(2);
+    const QString translationsFolder = QApplication::applicationDirPath() + QStringLiteral("/translations/");
+    qDebug() << "locale:" << language;
+    installTranslation(app, translationsFolder, QApplication::applicationDisplayName(), language);
+    installTranslation(app, translationsFolder, QStringLiteral("qt"), language);
+
+    QApplication::setApplicationVersion(QStringLiteral("2.2.0"));
+    app.setStyleSheet(app.styleSheet() + QStringLiteral("QWidget {font-size: 8pt}"));
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+class QApplication;
+class QString;
+
+// Process-wide set-up done once before the main window exists: default GL format,
+// translations, application version and the base style sheet rule.
+void setupApplication(QApplication &app);
+
+// Registers the compiled-in images and shaders; the libraries are static, so the
+// resource initialisers must be pulled in explicitly.
+void initMirabelResources();
+
+// Loads "<folder><baseName>_<language>.qm" into a translator installed on the application.
+// Returns false, leaving nothing behind, when the file is missing or does not load.
+bool installTranslation(QApplication &app, const QString &folder, const QString &baseName,
+                        const QString &language);

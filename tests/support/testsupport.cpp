@@ -1,0 +1,55 @@
+#include "testsupport.h"
+
+#include "app/application.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QStandardPaths>
+
+#include <memory>
+
+namespace mirabel::test {
+
+namespace {
+std::unique_ptr<QTemporaryDir> configFolder;
+}
+
+void isolateSettings()
+{
+    configFolder = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_CONFIG_HOME", configFolder->path().toLocal8Bit());
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+QString isolatedConfigFolder()
+{
+    return configFolder ? configFolder->path() : QString();
+}
+
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() >= timeoutMs)
+            return condition();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QTest::qSleep(1);
+    }
+    return true;
+}
+
+QString corpusFolder()
+{
+    const QString folder = QDir::cleanPath(QStringLiteral(MIRABEL_SHARED_DIR) + QStringLiteral("/corpus"));
+    return QDir(folder).exists() ? folder : QString();
+}
+
+int runTests(QObject &testObject, int argc, char **argv)
+{
+    initMirabelResources();
+    return QTest::qExec(&testObject, argc, argv);
+}
+
+} // namespace mirabel::test

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+
+namespace mirabel::test {
+
+// Points the per-user configuration at a fresh temporary folder for the life of the
+// process, so no test reads or writes the operator's own settings.
+void isolateSettings();
+
+// The isolated configuration folder made by isolateSettings().
+QString isolatedConfigFolder();
+
+// Processes events until condition() holds or timeoutMs passes; returns the last result.
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 5000);
+
+// The shared corpus of real programs beside the checkout, or empty when it is absent.
+QString corpusFolder();
+
+// Resolves a file of the corpus; skips the calling test with a clear message when the
+// corpus is not there (a user's clone has none).
+#define MIRABEL_REQUIRE_CORPUS_FILE(variable, fileName)                                        \
+    const QString variable = mirabel::test::corpusFolder() + QStringLiteral("/") + fileName;   \
+    if (mirabel::test::corpusFolder().isEmpty() || !QFile::exists(variable))                   \
+        QSKIP("the shared program corpus is not beside this checkout");
+
+// Sets up what every test process needs before the first test runs: isolated settings,
+// the application object and the compiled-in resources.
+int runTests(QObject &testObject, int argc, char **argv);
+
+} // namespace mirabel::test
+
+// A test's main(): the QtTest runner with the project's environment in place.
+#define MIRABEL_TEST_MAIN(TestClass)                                                           \
+    int main(int argc, char *argv[])                                                          \
+    {                                                                                         \
+        mirabel::test::isolateSettings();                                                      \
+        QApplication app(argc, argv);                                                         \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                              \
+        TestClass testObject;                                                                 \
+        QTEST_SET_MAIN_SOURCE_PATH                                                            \
+        return mirabel::test::runTests(testObject, argc, argv);                                \
+    }
