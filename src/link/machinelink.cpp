@@ -70,6 +70,13 @@ QIODevice *activeDevice()
     }
 }
 
+// The active device when it is open: reading a closed one only produces warnings.
+QIODevice *openDevice()
+{
+    QIODevice *device = activeDevice();
+    return device && device->isOpen() ? device : nullptr;
+}
+
 } // namespace
 
 namespace MachineLink {
@@ -139,25 +146,25 @@ qint64 write(const QByteArray &bytes)
 
 QByteArray readLine()
 {
-    QIODevice *device = activeDevice();
+    QIODevice *device = openDevice();
     return device ? device->readLine() : QByteArray();
 }
 
 bool canReadLine()
 {
-    QIODevice *device = activeDevice();
+    QIODevice *device = openDevice();
     return device && device->canReadLine();
 }
 
 qint64 bytesAvailable()
 {
-    QIODevice *device = activeDevice();
+    QIODevice *device = openDevice();
     return device ? device->bytesAvailable() : 0;
 }
 
 qint64 read(char *buffer, qint64 maximum)
 {
-    QIODevice *device = activeDevice();
+    QIODevice *device = openDevice();
     return device ? device->read(buffer, maximum) : 0;
 }
 
