@@ -18,8 +18,10 @@ public:
         QObject::connect(&serialPort, &QSerialPort::readyRead, &events, &MachineLinkEvents::dataArrived);
         QObject::connect(&socket, &QTcpSocket::readyRead, &events, &MachineLinkEvents::dataArrived);
         QObject::connect(&serialPort, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
-            // A vanished device reports a resource error; the port is useless after it.
-            if (error == QSerialPort::ResourceError && serialPort.isOpen()) {
+            // A vanished device (adapter unplugged, terminal hung up) fails every read from
+            // then on; left open it would report the same error in a busy loop.
+            const bool deviceGone = error == QSerialPort::ResourceError || error == QSerialPort::ReadError;
+            if (deviceGone && serialPort.isOpen()) {
                 const QString reason = serialPort.errorString();
                 serialPort.close();
                 emit events.linkLost(reason);

@@ -38,6 +38,12 @@ public:
     }
 
     QString name() const { return m_name; }
+    // The device goes away as an unplugged adapter does.
+    void hangUp()
+    {
+        ::close(m_master);
+        m_master = -1;
+    }
     void send(const QByteArray &bytes) { QCOMPARE(::write(m_master, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size())); }
 
     // Bytes the link wrote, waiting up to a bound for count of them.
@@ -145,6 +151,16 @@ private slots:
         QVERIFY(!MachineLink::openSerial(QStringLiteral("/dev/mirabel-no-such-port"), 115200));
         QVERIFY(!MachineLink::isOpen());
         QVERIFY(!MachineLink::errorString().isEmpty());
+    }
+
+    void serialDeviceVanishingIsALostLink()
+    {
+        PseudoTerminal terminal;
+        QVERIFY(MachineLink::openSerial(terminal.name(), 115200));
+        QSignalSpy lost(MachineLink::events(), &MachineLinkEvents::linkLost);
+        terminal.hangUp();
+        QVERIFY(mirabel::test::waitUntil([&]() { return lost.count() == 1; }));
+        QVERIFY(!MachineLink::isOpen());
     }
 
     void tcpLinesBothWays()
