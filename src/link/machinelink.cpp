@@ -96,9 +96,10 @@ bool connectTcp(const QString &host, quint16 port)
 {
     LinkState &link = state();
     link.linkInterface = LinkInterface::Ethernet;
+    // Cleared first: dropping our own connection is no lost link.
+    link.connected = false;
     if (link.socket.state() != QAbstractSocket::UnconnectedState)
         link.socket.abort();
-    link.connected = false;
     link.host = host;
     link.port = port;
     link.socket.connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);

@@ -205,6 +205,18 @@ private slots:
         QVERIFY(!MachineLink::isOpen());
     }
 
+    void reconnectingIsNoLostLink()
+    {
+        LoopbackController first;
+        LoopbackController second;
+        QVERIFY(MachineLink::connectTcp(QStringLiteral("127.0.0.1"), first.port()));
+        QSignalSpy lost(MachineLink::events(), &MachineLinkEvents::linkLost);
+        QVERIFY(MachineLink::connectTcp(QStringLiteral("127.0.0.1"), second.port()));
+        QVERIFY(MachineLink::isOpen());
+        QVERIFY(second.peer());
+        QCOMPARE(lost.count(), 0);
+    }
+
     void closeClosesPortAndSocket()
     {
         PseudoTerminal terminal;
