@@ -31,6 +31,28 @@ private slots:
         QCOMPARE(entry.consoleIndex, 3);
         QCOMPARE(entry.length, 8);
         QCOMPARE(commandLineBytes(entry), QByteArray("G0 X1.5\r"));
+        // Counted as written: upper-casing "ß" gives two characters.
+        QCOMPARE(makeCommandEntry(QString::fromUtf8("(maß)"), PlainCommandMarker, -1).length, 7);
+    }
+
+    void lineBytes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("plain") << "g1 x1 f100" << QByteArray("G1 X1 F100\r");
+        QTest::newRow("accented comment") << QString::fromUtf8("G0 X1 (côté)") << QByteArray("G0 X1 (CT)\r");
+        QTest::newRow("em dash outside Latin-1") << QString::fromUtf8("G0 X1 (a \u2014 b)") << QByteArray("G0 X1 (A  B)\r");
+        QTest::newRow("safety door byte") << QString("G0") + QChar(0x84) + "X1" << QByteArray("G0X1\r");
+        QTest::newRow("soft reset byte") << QString("G0") + QChar(0x18) + "X1" << QByteArray("G0X1\r");
+    }
+
+    // Nothing in a line can act as a real-time command or a stray status request.
+    void lineBytes()
+    {
+        QFETCH(QString, text);
+        const CommandEntry entry = makeCommandEntry(text, PlainCommandMarker, -1);
+        QTEST(commandLineBytes(entry), "bytes");
+        QVERIFY(commandLineBytes(entry).size() <= entry.length);
     }
 
     void bufferRule_data()
