@@ -37,7 +37,7 @@ frmMain::frmMain(QWidget *parent)
     // TODO: the handwheel serial port.
 
     fillStatusLists();
-    coordinateSystems = {QStringLiteral("G54"), QStringLiteral("G55"), QStringLiteral("G56"),
+    coordinateSystems = QStringList{QStringLiteral("G54"), QStringLiteral("G55"), QStringLiteral("G56"),
                          QStringLiteral("G57"), QStringLiteral("G58"), QStringLiteral("G59")};
 
     applyEarlyFontAndVsync();
@@ -138,7 +138,7 @@ void frmMain::setupDialogueTimers()
     connect(&timerSendSerial, &QTimer::timeout, this, &frmMain::onSendSerial);
     connect(&timerStatusQuery, &QTimer::timeout, this, &frmMain::onTimerStatusQuery);
     connect(&timerProcessData, &QTimer::timeout, this, &frmMain::onProcessData);
-    // TODO: job control: connect timerUpdateSpindleParser to onTimerUpdateSpindleParser.
+    connect(&timerUpdateSpindleParser, &QTimer::timeout, this, &frmMain::onTimerUpdateSpindleParser);
 }
 
 void frmMain::colorButton(QWidget *button, const QColor &color)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialogue/commandqueue.h"
+#include "dialogue/jobrules.h"
 #include "dialogue/statusreport.h"
 #include "parser/gcodeviewparse.h"
 #include "tables/gcodetablemodel.h"
@@ -79,7 +80,7 @@ private:
     double storedX = 0;
     double storedY = 0;
     double storedZ = 0;
-    QTime jobStartTime;
+    QElapsedTimer jobStartTime;
 
     bool controllerReady = true;
     bool resetPending = false;
@@ -203,7 +204,44 @@ private:
     QStringList receivedLines;      // read from the link, not yet processed
     QString response;               // the head command's reply collected so far
 
-    // ---- Job control (dialogue/)
+    // ---- Job control (dialogue/frmmain_job.cpp)
+private slots:
+    void on_cmdFileSend_clicked();
+    void on_cmdFilePause_clicked(bool checked);
+    void on_cmdFileAbort_clicked();
+    void on_cmdFileReset_clicked();
+    void on_cmdReset_clicked();
+    void on_chkTestMode_clicked(bool checked);
+    void onTimerUpdateSpindleParser();
+
+private:
+    bool refuseRowsTooLong();
+    void queueProgramLines();
+    void saveParserState();
+    void replayParserState();
+    // Called by the status report handler: the job's end and the abort's follow-up.
+    void followJobOnReport(int state);
+    void followAbortOnReport(int state, const ControllerStatus &status);
+    void finishJob();
+    // Called by the sender and the reply processor for every command of a job.
+    void markRowSent(int tableIndex);
+    void followJobOnReply(const CommandEntry &head);
+    void followParserStateReply(const CommandEntry &head);
+    void followCheckModeReply(const CommandEntry &head);
+    void markRowProcessed(int row);
+    void holdJobOnError(const CommandEntry &head);
+    void showJobErrorBox();
+    // The link or the controller ended the job underneath it.
+    void stopJobOnFault(JobRules::JobStopReason reason);
+    int lastAnsweredJobRow() const;
+
+    JobRules::JobDoneWatch jobDoneWatch;
+    JobRules::AbortFollowUp abortFollowUp;
+    JobRules::ParserTick parserTick;
+    QString parserStateLine;        // the parser line the 3D view shows, kept here until it exists
+    QString jobErrors;              // the error lines collected for the open job error box
+    bool jobErrorBoxOpen = false;   // holds the job: no more rows are fed meanwhile
+    bool endReplyPass = false;      // the abort's end leaves the rest of the lines to the next tick
 
     // ---- Program files and editing (app/frmmain_program.cpp)
 protected:

@@ -58,6 +58,7 @@ void frmMain::on_comboInterface_currentTextChanged(const QString &text)
 void frmMain::on_btnConnect_clicked()
 {
     if (MachineLink::isOpen()) {
+        stopJobOnFault(JobRules::JobStopReason::Disconnected);
         timerProcessData.stop();
         timerToolAnimation.stop();
         MachineLink::close();
@@ -135,6 +136,7 @@ void frmMain::showLinkState()
 // disconnected state and says why; nothing is resent by itself.
 void frmMain::onLinkLost(const QString &reason)
 {
+    stopJobOnFault(JobRules::JobStopReason::LinkLost);
     timerProcessData.stop();
     timerToolAnimation.stop();
     appendConsoleLine(tr("Connection lost: %1").arg(reason));

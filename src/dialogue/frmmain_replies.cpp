@@ -63,7 +63,8 @@ void frmMain::processReplies()
 // where the outer pass stopped and no line is handled twice or out of order.
 void frmMain::drainReceivedLines()
 {
-    while (!receivedLines.isEmpty())
+    endReplyPass = false;
+    while (!receivedLines.isEmpty() && !endReplyPass)
         processLine(receivedLines.takeFirst());
 }
 
@@ -113,22 +114,25 @@ void frmMain::processReply(const QString &line)
 void frmMain::completeReply(const CommandEntry &head)
 {
     // TODO: the feature replies: tool change confirmation, keyboard-control query,
-    // continuous jog, parser state, offsets after zeroing and homing done.
+    // continuous jog, the spindle speed, offsets after zeroing and homing done.
+    followParserStateReply(head);
     if (head.command == resetCommandText()) {
         controllerReady = true;
         parserStateRefresh = true;
         qDebug() << "Reset complete";
     }
-    // TODO: the feature replies: program end and the check mode switch.
+    // TODO: the feature replies: program end.
+    followCheckModeReply(head);
 
     showReplyInConsole(head);
-    // TODO: job control: row states, auto-scroll, the error box and the continuation.
+    followJobOnReply(head);
 
     if (response.toUpper().contains(QLatin1String("ERROR"))) {
         qDebug() << "Error: " << replyErrorNumber(response);
         appendConsoleLine(errorConsoleLine(response));
     }
-    // TODO: the program table: an answered M30 makes row 0 the current cell.
+    if (head.command.contains(QLatin1String("M30")))
+        ui->tblProgram->setCurrentIndex(currentModel->index(0, GCodeTableModel::CommandColumn));
     // TODO: the feature replies: the check-mode progress.
 }
 
@@ -166,6 +170,7 @@ void frmMain::processUnsolicitedLine(const QString &line)
 void frmMain::handleHardwareReset()
 {
     qDebug() << "Hardware reset";
+    stopJobOnFault(JobRules::JobStopReason::ControllerRestarted);
     jobRunning = false;
     jobTransferred = true;
     nextJobRow = 0;

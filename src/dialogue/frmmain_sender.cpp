@@ -43,7 +43,7 @@ void frmMain::onSendSerial()
             toolChangeHold = true;
         }
         writeCommandLine(entry);
-        // TODO: the program table: mark row entry.tableIndex of the current model Sent.
+        markRowSent(entry.tableIndex);
     }
 }
 
@@ -109,6 +109,6 @@ int frmMain::appendConsoleLine(const QString &text)
 
 void frmMain::refreshBufferState()
 {
-    m_bufferStateText = bufferStateText(commands);
+    m_bufferStateText = ::bufferStateText(commands);
     // TODO: the 3D view: show it as the view's buffer state line.
 }

@@ -64,7 +64,7 @@ void frmMain::showSilentController()
 
 void frmMain::processStatusReport(const QString &line)
 {
-    statusPoll.answered(dialogueClock.elapsed());
+    statusPoll.answered();
     controllerSilentShown = false;
 
     const bool useRotary = m_settings->useRotary();
@@ -86,9 +86,9 @@ void frmMain::processStatusReport(const QString &line)
     if (state != lastStatus)
         showControllerState(state);
     updateStateControls(state);
-    // TODO: job control: the elapsed time and the job-done check.
+    followJobOnReport(state);
     lastStatus = state;
-    // TODO: job control: the abort follow-up.
+    followAbortOnReport(state, status);
 
     showPositions(status, useRotary);
     // TODO: the 3D view: the tool position and the progress colouring of the toolpath.
@@ -100,7 +100,7 @@ void frmMain::processStatusReport(const QString &line)
         showOverridesAndAccessories(status);
     }
     if (report.feed)
-        m_speedStateText = speedStateText(status);
+        m_speedStateText = ::speedStateText(status);
     // TODO: the 3D view: show the pin and speed lines.
 
     controllerStatus = status;
@@ -142,7 +142,7 @@ void frmMain::showPositions(const ControllerStatus &status, bool useRotary)
 
 void frmMain::showOverridesAndAccessories(const ControllerStatus &status)
 {
-    m_pinStateText = pinStateText(status);
+    m_pinStateText = ::pinStateText(status);
     if (status.spindleOn) {
         timerToolAnimation.start(25, this);
         ui->cmdSpindle->setChecked(true);

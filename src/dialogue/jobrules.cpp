@@ -138,9 +138,18 @@ ParserTickActions ParserTick::tick(const ParserTickInputs &inputs)
 
 QString jobStoppedText(JobStopReason reason, int lastAnsweredRow, const QString &lastAnsweredCommand)
 {
-    const QString why = reason == JobStopReason::LinkLost
-                            ? tr("The job stopped: the connection to the controller was lost.")
-                            : tr("The job stopped: the controller restarted by itself.");
+    QString why;
+    switch (reason) {
+    case JobStopReason::LinkLost:
+        why = tr("The job stopped: the connection to the controller was lost.");
+        break;
+    case JobStopReason::Disconnected:
+        why = tr("The job stopped: the connection to the controller was closed.");
+        break;
+    case JobStopReason::ControllerRestarted:
+        why = tr("The job stopped: the controller restarted by itself.");
+        break;
+    }
     const QString where = lastAnsweredRow >= 0
                               ? tr("Last row answered: %1 (%2).").arg(lastAnsweredRow + 1).arg(lastAnsweredCommand)
                               : tr("No row was answered.");

@@ -139,7 +139,11 @@ private:
 
 // ---- A job ended by a fault
 
-enum class JobStopReason { LinkLost, ControllerRestarted };
+enum class JobStopReason {
+    LinkLost,               // the peer closed the link or the device went away
+    Disconnected,           // the operator closed the link
+    ControllerRestarted,    // the controller's banner came while commands were in flight
+};
 
 // The box text of a job stopped by a fault, naming the last row the controller answered
 // (row index, -1 when none was) so the operator knows where the machine got to.

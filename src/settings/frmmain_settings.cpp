@@ -25,6 +25,7 @@ void frmMain::loadSettings()
     m_settings->setIgnoreErrors(set.value(QStringLiteral("ignoreErrors"), false).toBool());
     m_settings->setUseM6(set.value(QStringLiteral("useM6"), false).toBool());
     m_settings->setUseRotary(set.value(QStringLiteral("useRotary"), false).toBool());
+    m_settings->setShowProgramCommands(set.value(QStringLiteral("showProgramCommands"), false).toBool());
     m_settings->setShowUICommands(set.value(QStringLiteral("showUICommands"), false).toBool());
     m_settings->setQueryStateTime(set.value(QStringLiteral("queryStateTime"), 100).toInt());
     m_settings->setUnits(set.value(QStringLiteral("units"), 0).toInt());
@@ -52,6 +53,7 @@ void frmMain::saveSettings()
     set.setValue(QStringLiteral("ignoreErrors"), m_settings->ignoreErrors());
     set.setValue(QStringLiteral("useM6"), m_settings->useM6());
     set.setValue(QStringLiteral("useRotary"), m_settings->useRotary());
+    set.setValue(QStringLiteral("showProgramCommands"), m_settings->showProgramCommands());
     set.setValue(QStringLiteral("showUICommands"), m_settings->showUICommands());
     set.setValue(QStringLiteral("queryStateTime"), m_settings->queryStateTime());
     set.setValue(QStringLiteral("units"), m_settings->units());

@@ -178,6 +178,16 @@ double frmSettings::arcPrecision() const
     return arcDegreeMode() ? arcDegree() : arcLength();
 }
 
+bool frmSettings::showProgramCommands() const
+{
+    return ui->chkShowProgramCommands->isChecked();
+}
+
+void frmSettings::setShowProgramCommands(bool show)
+{
+    ui->chkShowProgramCommands->setChecked(show);
+}
+
 bool frmSettings::showUICommands() const
 {
     return ui->chkShowUICommands->isChecked();

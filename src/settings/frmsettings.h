@@ -50,6 +50,8 @@ public:
     double arcPrecision() const;
 
     // ---- Console
+    bool showProgramCommands() const;
+    void setShowProgramCommands(bool show);
     bool showUICommands() const;
     void setShowUICommands(bool show);
 

@@ -1,0 +1,379 @@
+// Job control: starting a job and feeding its rows to the queue, pause, abort and its
+// follow-up, check mode, the table reset, the parser and spindle tick, the job error box,
+// the end of a job, and a job cut short by the link or by the controller.
+#include "app/frmmain.h"
+#include "ui_frmmain.h"
+
+#include "dialogue/controllerframes.h"
+#include "dialogue/jobrules.h"
+#include "dialogue/taskbarprogress.h"
+#include "link/machinelink.h"
+#include "settings/frmsettings.h"
+#include "tables/gcodetablemodel.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QTimer>
+
+using namespace JobRules;
+
+void frmMain::on_cmdFileSend_clicked()
+{
+    const JobStart decision = jobStartDecision(currentModel->rowCount(), MachineLink::isOpen(), controllerReady,
+                                               abortPending);
+    if (decision != JobStart::Start) {
+        const QString why = jobStartRefusalText(decision);
+        if (!why.isEmpty())
+            appendConsoleLine(why);
+        return;
+    }
+    if (refuseRowsTooLong())
+        return;
+
+    on_cmdFileReset_clicked();
+
+    jobStartTime.start();
+    jobTransferred = false;
+    jobRunning = true;
+    programEndQueued = false;
+    jobDoneWatch.jobStarted();
+
+    storedKeyboardControl = ui->chkKeyboardControl->isChecked();
+    ui->chkKeyboardControl->setChecked(false);
+
+    saveParserState();
+
+    if (taskbarProgress) {
+        taskbarProgress->setMaximum(currentModel->rowCount() - 2);
+        taskbarProgress->setValue(0);
+        taskbarProgress->show();
+    }
+
+    updateControlsState();
+    ui->cmdFilePause->setFocus();
+
+    queueProgramLines();
+}
+
+// A row the buffer rule can never admit would be refused by the queue and the job would
+// skip it silently; such a program does not start.
+bool frmMain::refuseRowsTooLong()
+{
+    const QList<ProgramLine> &rows = currentModel->rows();
+    for (int row = 0; row < rows.size() - 1; ++row) {
+        if (exceedsControllerBuffer(rows.at(row).command)) {
+            appendConsoleLine(tr("Row %1 is longer than the controller's buffer allows: the job was not started.")
+                                  .arg(row + 1));
+            return true;
+        }
+    }
+    return false;
+}
+
+void frmMain::queueProgramLines()
+{
+    const QList<ProgramLine> &rows = currentModel->rows();
+    const bool echo = m_settings->showProgramCommands();
+    while (nextJobRow < currentModel->rowCount() - 1) {
+        sendCommand(rows.at(nextJobRow).command, nextJobRow, echo);
+        ++nextJobRow;
+    }
+}
+
+void frmMain::on_cmdFilePause_clicked(bool checked)
+{
+    // Bare bytes in either protocol: the controller's framed receiver acts on them as well.
+    MachineLink::write(checked ? "!" : "~", 1);
+}
+
+void frmMain::on_cmdFileAbort_clicked()
+{
+    abortPending = true;
+    abortFollowUp.forget();
+    if (ui->chkTestMode->isChecked()) {
+        resetController();
+        return;
+    }
+    sendRealtime('!');
+}
+
+void frmMain::on_cmdReset_clicked()
+{
+    resetController();
+}
+
+void frmMain::on_chkTestMode_clicked(bool checked)
+{
+    if (checked) {
+        saveParserState();
+        sendCommand(QStringLiteral("$C"), PlainCommandMarker, m_settings->showUICommands());
+        return;
+    }
+    // The controller leaves check mode only through a reset; the follow-up replays the
+    // parser state kept when it was switched on.
+    abortPending = true;
+    abortFollowUp.forget();
+    resetController();
+}
+
+void frmMain::on_cmdFileReset_clicked()
+{
+    nextJobRow = 0;
+    lastProcessedRow = 0;
+    drawnSegmentIndex = 0;
+
+    if (heightMapMode) {
+        // TODO: the heightmap: re-enable the grid fields, clear the interpolated surface and
+        // the probe data, and regenerate the probe program.
+        return;
+    }
+
+    // TODO: the toolpath drawer: clear the drawn flag of every segment and update them all
+    // (log "Drawn false:").
+
+    QElapsedTimer timer;
+    timer.start();
+    ui->tblProgram->setUpdatesEnabled(false);
+    QList<ProgramLine> &rows = currentModel->rows();
+    for (int row = 0; row < rows.size() - 1; ++row) {
+        rows[row].state = ProgramLineState::InQueue;
+        rows[row].response.clear();
+    }
+    ui->tblProgram->setUpdatesEnabled(true);
+    qDebug() << "Table updated:" << timer.elapsed();
+
+    ui->tblProgram->scrollTo(currentModel->index(0, 0));
+    ui->tblProgram->clearSelection();
+    ui->tblProgram->selectRow(0);
+
+    // TODO: the 3D view: its elapsed time back to 00:00:00.
+}
+
+void frmMain::onTimerUpdateSpindleParser()
+{
+    ParserTickInputs inputs;
+    inputs.linkOpen = MachineLink::isOpen();
+    inputs.homingInProgress = homingInProgress;
+    inputs.paused = ui->cmdFilePause->isChecked();
+    inputs.commandQueueEmpty = commands.commandQueue().isEmpty();
+    inputs.spindleSpeedPending = spindleSpeedPending;
+    inputs.parserStateRefresh = parserStateRefresh;
+    const ParserTickActions actions = parserTick.tick(inputs);
+    if (actions.sendSpindleSpeed) {
+        spindleSpeedPending = false;
+        sendCommand(QStringLiteral("S") + QString::number(ui->slbSpindle->value()), QuietReplyMarker,
+                    m_settings->showUICommands());
+    }
+    if (actions.queryParserState) {
+        parserStateRefresh = false;
+        sendCommand(QStringLiteral("$G"), ParserTickMarker, false);
+    }
+}
+
+void frmMain::saveParserState()
+{
+    storedParserState = parserStateToStore(parserStateLine);
+}
+
+void frmMain::replayParserState()
+{
+    if (!storedParserState.isEmpty())
+        sendCommand(storedParserState, PlainCommandMarker, m_settings->showUICommands());
+}
+
+// ---- From the status report handler
+
+void frmMain::followJobOnReport(int state)
+{
+    if (!jobRunning)
+        return;
+    // TODO: the 3D view: its elapsed time = the time since jobStartTime.
+    if (jobDoneWatch.reportShowsJobDone(jobTransferred, state == StateIdle, state == StateCheck, lastStatus == StateRun))
+        finishJob();
+}
+
+void frmMain::followAbortOnReport(int state, const ControllerStatus &status)
+{
+    if (!abortPending)
+        return;
+    AbortFollowUp::Report report;
+    report.state = state == StateIdle      ? AbortFollowUp::ReportedState::Idle
+                   : isHoldState(state)    ? AbortFollowUp::ReportedState::Holding
+                                           : AbortFollowUp::ReportedState::Other;
+    report.x = status.machinePosition.values[0];
+    report.y = status.machinePosition.values[1];
+    report.z = status.machinePosition.values[2];
+    report.resetPending = resetPending;
+    report.jobRunning = jobRunning;
+    report.controllerReady = controllerReady;
+    switch (abortFollowUp.onReport(report)) {
+    case AbortFollowUp::Action::ResetController:
+        resetController();
+        break;
+    case AbortFollowUp::Action::Finish:
+        abortPending = false;
+        replayParserState();
+        endReplyPass = true;
+        break;
+    case AbortFollowUp::Action::None:
+        break;
+    }
+}
+
+void frmMain::finishJob()
+{
+    qDebug() << "job completed:" << nextJobRow << currentModel->rowCount() - 1;
+    // TODO: the toolpath drawer: mark segment drawnSegmentIndex drawn and update it.
+    jobRunning = false;
+    lastProcessedRow = 0;
+    drawnSegmentIndex = 0;
+    storedParserState.clear();
+    updateControlsState();
+    QApplication::beep();
+
+    timerStatusQuery.stop();
+    timerUpdateSpindleParser.stop();
+    QMessageBox::information(this, QApplication::applicationDisplayName(), jobDoneText(jobStartTime.elapsed()),
+                             QMessageBox::Ok);
+    // Check mode may have slowed the queries; the job's end restores the setting.
+    timerStatusQuery.setInterval(m_settings->queryStateTime());
+    timerStatusQuery.start();
+    timerUpdateSpindleParser.start();
+}
+
+// ---- From the sender and the reply processor
+
+void frmMain::markRowSent(int tableIndex)
+{
+    // Negative markers give an invalid index, which the model ignores.
+    currentModel->setData(currentModel->index(tableIndex, GCodeTableModel::StateColumn), int(ProgramLineState::Sent));
+}
+
+void frmMain::followJobOnReply(const CommandEntry &head)
+{
+    if (!jobRunning)
+        return;
+    if (head.tableIndex >= 0) {
+        markRowProcessed(head.tableIndex);
+        lastProcessedRow = head.tableIndex;
+    }
+    if (taskbarProgress)
+        taskbarProgress->setValue(lastProcessedRow);
+    if (head.tableIndex >= 0 && response.toUpper().contains(QLatin1String("ERROR")) && !m_settings->ignoreErrors())
+        holdJobOnError(head);
+
+    ProcessedRow processed;
+    processed.row = lastProcessedRow;
+    processed.commandIsProgramEnd = isProgramEndCommand(head.command);
+    processed.rowCount = currentModel->rowCount();
+    processed.nextJobRow = nextJobRow;
+    processed.programEndQueued = programEndQueued;
+    processed.errorBoxOpen = jobErrorBoxOpen;
+    switch (afterProcessedRow(processed)) {
+    case AfterProcessedRow::QueueMore:
+        queueProgramLines();
+        break;
+    case AfterProcessedRow::Transferred:
+        jobTransferred = true;
+        break;
+    case AfterProcessedRow::Nothing:
+        break;
+    }
+}
+
+void frmMain::markRowProcessed(int row)
+{
+    currentModel->setData(currentModel->index(row, GCodeTableModel::StateColumn), int(ProgramLineState::Processed));
+    currentModel->setData(currentModel->index(row, GCodeTableModel::ResponseColumn), response);
+    if (ui->chkAutoScroll->isChecked()) {
+        ui->tblProgram->scrollTo(currentModel->index(row + 1, 0));
+        ui->tblProgram->setCurrentIndex(currentModel->index(row, 1));
+    }
+}
+
+// The parser line of any reply that carries one; the parser tick's own query also keeps it
+// for a running job.
+void frmMain::followParserStateReply(const CommandEntry &head)
+{
+    if (response.contains(QLatin1String("[GC")))
+        parserStateLine = response.section(replySeparator(), 0, 0);
+    // TODO: the feature replies: the spindle slider box shows the reported speed.
+    if (head.command == QLatin1String("$G") && head.tableIndex == ParserTickMarker && jobRunning)
+        saveParserState();
+}
+
+// Check mode answers with one report a second; leaving it restores the setting.
+void frmMain::followCheckModeReply(const CommandEntry &head)
+{
+    if (!head.command.contains(QLatin1String("$C")))
+        return;
+    timerStatusQuery.setInterval(response.contains(QLatin1String("Enable")) ? 1000 : m_settings->queryStateTime());
+}
+
+void frmMain::holdJobOnError(const CommandEntry &head)
+{
+    jobErrors += QString::number(head.tableIndex + 1) + QStringLiteral(": ") + head.command + QStringLiteral(" < ")
+                 + response + QLatin1Char('\n');
+    senderErrorBox->setText(tr("Error message(s) received:\n") + jobErrors);
+    if (jobErrorBoxOpen)
+        return;
+
+    jobErrorBoxOpen = true;
+    sendRealtime('!');
+    // Asked from the event loop rather than from inside the reply being handled, so the
+    // replies still arriving are handled in order meanwhile and none is cut in half.
+    QTimer::singleShot(0, this, &frmMain::showJobErrorBox);
+}
+
+void frmMain::showJobErrorBox()
+{
+    senderErrorBox->checkBox()->setChecked(false);
+    QApplication::beep();
+    const int answer = senderErrorBox->exec();
+    jobErrorBoxOpen = false;
+    jobErrors.clear();
+    if (senderErrorBox->checkBox()->isChecked())
+        m_settings->setIgnoreErrors(true);
+    // The job may have ended underneath the box (link lost, controller restarted).
+    if (!jobRunning)
+        return;
+    if (answer == QMessageBox::Ignore)
+        sendRealtime('~');
+    else
+        on_cmdFileAbort_clicked();
+}
+
+// ---- A job cut short
+
+void frmMain::stopJobOnFault(JobStopReason reason)
+{
+    if (!jobRunning)
+        return;
+    const int answered = lastAnsweredJobRow();
+    const QString text = jobStoppedText(reason, answered,
+                                        answered >= 0 ? currentModel->rows().at(answered).command : QString());
+    qDebug() << "job stopped:" << text;
+    jobRunning = false;
+    jobTransferred = true;
+    // Nothing of this job is written later, and no abort or parser state replay waits for
+    // a controller that may be another one after a reconnect.
+    abortPending = false;
+    toolChangeHold = false;
+    commands.clear();
+    updateControlsState();
+    appendConsoleLine(text);
+    QTimer::singleShot(0, this, [this, text] {
+        QMessageBox::warning(this, QApplication::applicationDisplayName(), text);
+    });
+}
+
+int frmMain::lastAnsweredJobRow() const
+{
+    const QList<ProgramLine> &rows = currentModel->rows();
+    if (lastProcessedRow < rows.size() && rows.at(lastProcessedRow).state == ProgramLineState::Processed)
+        return lastProcessedRow;
+    return -1;
+}
