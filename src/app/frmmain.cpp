@@ -38,8 +38,8 @@ frmMain::frmMain(QWidget *parent)
     // TODO: the handwheel serial port.
 
     fillStatusLists();
-    coordinateSystems = {QStringLiteral("G54"), QStringLiteral("G55"), QStringLiteral("G56"),
-                         QStringLiteral("G57"), QStringLiteral("G58"), QStringLiteral("G59")};
+    coordinateSystems = QStringList{QStringLiteral("G54"), QStringLiteral("G55"), QStringLiteral("G56"),
+                                    QStringLiteral("G57"), QStringLiteral("G58"), QStringLiteral("G59")};
 
     applyEarlyFontAndVsync();
 
