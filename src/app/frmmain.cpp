@@ -283,5 +283,10 @@ void frmMain::updateControlsState()
         button->style()->unpolish(button);
         button->ensurePolished();
     }
-    // TODO: the heightmap mode properties and the jog selectors' editability and font.
+    // The heightmap table and its grid settings belong to heightmap mode only.
+    ui->tblHeightMap->setVisible(heightMapMode);
+    ui->grpHeightMapSettings->setVisible(heightMapMode);
+    // TODO: the heightmap mode: drawer visibility, grpProgram's title and "overrided" mark,
+    // cmdFileSend reading "Probe", chkHeightMapUse, cmdHeightMapMode and widgetHeightMap.
+    // TODO: the jogging: the jog selectors' editability and font size.
 }
