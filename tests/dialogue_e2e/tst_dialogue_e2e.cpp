@@ -401,6 +401,18 @@ private slots:
         QVERIFY(waitUntil([&]() { return consoleLines().contains(QStringLiteral("$I < ok")); }));
     }
 
+    void closingTheWindowReleasesTheMotors_data() { addTransports(); }
+    void closingTheWindowReleasesTheMotors()
+    {
+        QFETCH(ScriptedController::Transport, transport);
+        connectTo(transport);
+        window->close();
+        window.reset();
+        QVERIFY(waitUntil([&]() { return controller->realtimeBytes().endsWith('\x17'); }));
+        if (transport == ScriptedController::LoopbackTcp)
+            QCOMPARE(controller->packetTypes().last(), quint8(Pakt::RealtimePacket));
+    }
+
     void framedRequestsAreExactPackets()
     {
         connectTo(ScriptedController::LoopbackTcp);
