@@ -230,6 +230,8 @@ private slots:
         box.setValue(initialValue);
         QCOMPARE(sliderOf(box)->minimum(), minimum / ratio);
         QCOMPARE(sliderOf(box)->maximum(), maximum / ratio);
+        box.setCurrentValue(maximum);
+        QCOMPARE(sliderOf(box)->currentValue(), maximum / ratio);
         QSignalSpy userChanges(&box, &SliderBox::valueUserChanged);
 
         box.setSliderPosition(position);
@@ -848,7 +850,41 @@ private slots:
         QCOMPARE(selected.count(), answer.isValid() ? 1 : 0);
     }
 
-    // ---- forms ----
+    // ---- images and forms ----
+
+    void imagesLoad_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QSize>("size");
+        const QSize icon(64, 64);
+        for (const char *name :
+             {"1401562173_chevron-up", "1401562173_chevron-down", "1401561986_chevron-left",
+              "1401562173_chevron-right", "1401562699_icon-arrow-up-b", "1401562699_icon-arrow-down-b", "brake",
+              "play", "pause", "stop", "restart", "send_1", "erase_1", "num1", "num2", "num3", "num4", "cube",
+              "cubeTop", "cubeFront", "cubeLeft", "fit_1", "home", "axis_zero", "zero_z", "origin", "safe_z",
+              "search_for_z", "unlock", "cutter"})
+            QTest::newRow(name) << QString::fromLatin1(name) << icon;
+        // The handles and indicators are drawn at the sizes the window style sheet gives them.
+        QTest::newRow("handle2s") << "handle2s" << QSize(16, 16);
+        QTest::newRow("handle2sh") << "handle2sh" << QSize(16, 16);
+        QTest::newRow("handle2s1") << "handle2s1" << QSize(16, 16);
+        QTest::newRow("collapse") << "collapse" << QSize(13, 13);
+        QTest::newRow("expand") << "expand" << QSize(13, 13);
+        QTest::newRow("handle_horizontal") << "handle_horizontal" << QSize(40, 6);
+        QTest::newRow("handle_small") << "handle_small" << QSize(30, 4);
+        QTest::newRow("mirabel") << "mirabel" << QSize(128, 128);
+    }
+
+    void imagesLoad()
+    {
+        QFETCH(QString, name);
+        QFETCH(QSize, size);
+        const QImage image(QStringLiteral(":/images/%1.png").arg(name));
+        QVERIFY2(!image.isNull(), qPrintable(name));
+        QCOMPARE(image.size(), size);
+        QVERIFY(image.hasAlphaChannel());
+        QVERIFY(countPixels(image, [](QColor c) { return c.alpha() > 0; }) > 0);
+    }
 
     void formsCanPromoteEveryWidget()
     {
