@@ -201,6 +201,16 @@ private slots:
         QCOMPARE(box.title(), QStringLiteral("Title:"));
     }
 
+    void ratioBelowOneActsAsOne()
+    {
+        SliderBox box;
+        box.setRatio(0);
+        QCOMPARE(box.ratio(), 1);
+        box.setMaximum(300);
+        box.setValue(120);
+        QCOMPARE(box.sliderPosition(), 120);
+    }
+
     void sliderPositionsMapToRealUnits_data()
     {
         QTest::addColumn<int>("ratio");
@@ -528,19 +538,23 @@ private slots:
     {
         QTest::addColumn<int>("initialCount");
         QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("key");
         QTest::addColumn<int>("expectedCount");
         QTest::addColumn<QString>("expectedFirst");
         QTest::addColumn<QString>("expectedLast");
-        QTest::newRow("full, new command") << 10 << "G0X1" << 10 << "G0X1" << "C8";
-        QTest::newRow("full, empty line keeps the oldest") << 10 << "" << 10 << "C0" << "C9";
-        QTest::newRow("full, repeated command keeps the oldest") << 10 << "C3" << 10 << "C0" << "C9";
-        QTest::newRow("room left") << 3 << "G0X1" << 4 << "G0X1" << "C2";
+        const int ret = Qt::Key_Return;
+        QTest::newRow("full, new command") << 10 << "G0X1" << ret << 10 << "G0X1" << "C8";
+        QTest::newRow("full, keypad Enter") << 10 << "G0X1" << int(Qt::Key_Enter) << 10 << "G0X1" << "C8";
+        QTest::newRow("full, empty line keeps the oldest") << 10 << "" << ret << 10 << "C0" << "C9";
+        QTest::newRow("full, repeated command keeps the oldest") << 10 << "C3" << ret << 10 << "C0" << "C9";
+        QTest::newRow("room left") << 3 << "G0X1" << ret << 4 << "G0X1" << "C2";
     }
 
     void commandHistoryStaysWithinItsMaximum()
     {
         QFETCH(int, initialCount);
         QFETCH(QString, typed);
+        QFETCH(int, key);
         QFETCH(int, expectedCount);
         QFETCH(QString, expectedFirst);
         QFETCH(QString, expectedLast);
@@ -556,7 +570,7 @@ private slots:
         connect(&box, &ComboBox::returnPressed, this, [&] { textAtSignal = box.currentText(); });
 
         QTest::keyClicks(&box, typed);
-        QTest::keyClick(&box, Qt::Key_Return);
+        QTest::keyClick(&box, Qt::Key(key));
         QCOMPARE(returns.count(), 1);
         QCOMPARE(textAtSignal, typed);
         QCOMPARE(box.count(), expectedCount);
