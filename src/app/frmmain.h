@@ -54,6 +54,7 @@ private:
     void setupDialogueTimers();
     void colorButton(QWidget *button, const QColor &color);
     void adjustCheckBoxTexts();
+    void releaseMotorsAndCloseLink();
 
     Ui::frmMain *ui;
     frmSettings *m_settings = nullptr;      // child of the window

@@ -34,6 +34,7 @@ void frmMain::resetController()
     controllerReady = false;
     lastStatus = -1;
     statusPoll.reset();
+    controllerSilentShown = false;
     commands.clear();
     // A reply half collected before the reset will never be completed.
     response.clear();
