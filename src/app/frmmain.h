@@ -224,6 +224,7 @@ private:
     void followJobOnReport(int state);
     void followAbortOnReport(int state, const ControllerStatus &status);
     void finishJob();
+    void showJobDoneBox(const QString &text);
     // Called by the sender and the reply processor for every command of a job.
     void markRowSent(int tableIndex);
     void followJobOnReply(const CommandEntry &head);

@@ -86,7 +86,8 @@ void frmMain::queueProgramLines()
 void frmMain::on_cmdFilePause_clicked(bool checked)
 {
     // Bare bytes in either protocol: the controller's framed receiver acts on them as well.
-    MachineLink::write(checked ? "!" : "~", 1);
+    if (MachineLink::isOpen())
+        MachineLink::write(checked ? "!" : "~", 1);
 }
 
 void frmMain::on_cmdFileAbort_clicked()
@@ -236,8 +237,15 @@ void frmMain::finishJob()
 
     timerStatusQuery.stop();
     timerUpdateSpindleParser.stop();
-    QMessageBox::information(this, QApplication::applicationDisplayName(), jobDoneText(jobStartTime.elapsed()),
-                             QMessageBox::Ok);
+    // Shown from the event loop, not from inside the report that ended the job, so the
+    // lines arriving meanwhile are handled after it and in order.
+    const QString text = jobDoneText(jobStartTime.elapsed());
+    QTimer::singleShot(0, this, [this, text] { showJobDoneBox(text); });
+}
+
+void frmMain::showJobDoneBox(const QString &text)
+{
+    QMessageBox::information(this, QApplication::applicationDisplayName(), text, QMessageBox::Ok);
     // Check mode may have slowed the queries; the job's end restores the setting.
     timerStatusQuery.setInterval(m_settings->queryStateTime());
     timerStatusQuery.start();
@@ -330,6 +338,13 @@ void frmMain::holdJobOnError(const CommandEntry &head)
 
 void frmMain::showJobErrorBox()
 {
+    // The job ended before the box came up (link lost, controller restarted): the console
+    // holds the errors and the job's end has its own box.
+    if (!jobRunning) {
+        jobErrorBoxOpen = false;
+        jobErrors.clear();
+        return;
+    }
     senderErrorBox->checkBox()->setChecked(false);
     QApplication::beep();
     const int answer = senderErrorBox->exec();

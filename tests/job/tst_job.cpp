@@ -1,0 +1,512 @@
+// Jobs end to end: the real window streams programs to the virtual controller over a real
+// pseudo-terminal (plain lines) and over real loopback TCP (framed packets).
+#include "app/frmmain.h"
+#include "controllerfixture.h"
+#include "grblsimulator.h"
+#include "modalanswerer.h"
+#include "settings/frmsettings.h"
+#include "testsupport.h"
+
+#include <QAbstractItemModel>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <memory>
+
+using mirabel::test::ControllerFixture;
+using mirabel::test::ModalAnswerer;
+using mirabel::test::waitUntil;
+using mirabel::sim::GrblSimulator;
+
+Q_DECLARE_METATYPE(ControllerFixture::Transport)
+
+namespace {
+
+constexpr int stateColumn = 2;
+constexpr int responseColumn = 3;
+constexpr int commandColumn = 1;
+
+// A program of short moves back and forth, long enough to be caught running.
+QStringList shuttleProgram(int rows, int feed)
+{
+    QStringList lines{QStringLiteral("G21 G90"), QStringLiteral("G1 F%1").arg(feed)};
+    for (int i = lines.size(); i < rows; ++i)
+        lines << QStringLiteral("G1 X%1 Y%2").arg(i % 2 ? 20 : 0).arg(i % 4 < 2 ? 0 : 10);
+    return lines;
+}
+
+QString withoutSpaces(QString text)
+{
+    return text.remove(QLatin1Char(' '));
+}
+
+} // namespace
+
+class tst_Job : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<frmMain> window;
+    std::unique_ptr<ControllerFixture> controller;
+    std::unique_ptr<ModalAnswerer> answerer;
+
+    template<typename T>
+    T *widget(const char *name)
+    {
+        T *found = window->findChild<T *>(QString::fromLatin1(name));
+        if (!found)
+            qFatal("no widget %s", name);
+        return found;
+    }
+
+    GrblSimulator *sim() const { return controller->simulator(); }
+    QAbstractItemModel *table() { return widget<QAbstractItemView>("tblProgram")->model(); }
+    QString status() { return widget<QLineEdit>("txtStatus")->text(); }
+    QString console() { return widget<QPlainTextEdit>("txtConsole")->toPlainText(); }
+    frmSettings *settings() { return window->findChild<frmSettings *>(); }
+    bool jobRunning() { return widget<QAbstractButton>("cmdFileAbort")->isEnabled(); }
+    int programRows() { return table()->rowCount() - 1; }
+    QString cell(int row, int column) { return table()->index(row, column).data().toString(); }
+
+    int rowsInState(const QString &state)
+    {
+        int count = 0;
+        for (int row = 0; row < programRows(); ++row)
+            count += cell(row, stateColumn) == state;
+        return count;
+    }
+
+    bool seenBox(const QString &text)
+    {
+        for (const ModalAnswerer::Seen &box : answerer->seen()) {
+            if (box.text.contains(text))
+                return true;
+        }
+        return false;
+    }
+
+    // The program lines the controller received (the parser tick's "$G" queries left out).
+    QStringList programLinesReceived(int from = 0)
+    {
+        QStringList lines;
+        const QByteArrayList received = sim()->receivedLines();
+        for (int i = from; i < received.size(); ++i) {
+            const QString line = QString::fromLatin1(received.at(i));
+            if (line != QLatin1String("$G"))
+                lines << line;
+        }
+        return lines;
+    }
+
+    QStringList programCommands()
+    {
+        QStringList commands;
+        for (int row = 0; row < programRows(); ++row)
+            commands << cell(row, commandColumn).toUpper();
+        return commands;
+    }
+
+    static void addTransports()
+    {
+        QTest::addColumn<ControllerFixture::Transport>("transport");
+        QTest::newRow("pty") << ControllerFixture::Transport::Serial;
+        QTest::newRow("tcp") << ControllerFixture::Transport::Tcp;
+    }
+
+    void startController(ControllerFixture::Transport transport,
+                         const mirabel::sim::SimOptions &options = ControllerFixture::defaultOptions())
+    {
+        controller = std::make_unique<ControllerFixture>(transport, options);
+        QString error;
+        QVERIFY2(controller->start(&error), qPrintable(error));
+    }
+
+    void selectController()
+    {
+        auto *interface = widget<QComboBox>("comboInterface");
+        if (controller->transport() == ControllerFixture::Transport::Serial) {
+            if (interface->findText(controller->devicePath()) < 0)
+                interface->addItem(controller->devicePath());
+            interface->setCurrentText(controller->devicePath());
+            widget<QComboBox>("comboProtocol")->setCurrentIndex(0);
+        } else {
+            interface->setCurrentText(QStringLiteral("ETHERNET"));
+            settings()->setIpAddress(controller->host());
+            window->setControllerTcpPort(controller->port());
+        }
+    }
+
+    void clickConnect() { QTest::mouseClick(widget<QPushButton>("btnConnect"), Qt::LeftButton); }
+
+    // Connects and waits until the controller is ready and its parser state is known.
+    void connectWindow()
+    {
+        selectController();
+        clickConnect();
+        QVERIFY(waitUntil([&] { return status() == QLatin1String("Idle"); }, 10000));
+        if (sim())
+            QVERIFY(waitUntil([&] { return sim()->receivedLines().contains("$G"); }, 5000));
+        QVERIFY(waitUntil([&] { return window->bufferStateText() == QLatin1String("Buffer: 0 / 0 / 0"); }, 5000));
+    }
+
+    void drop(QMimeData &data)
+    {
+        // A drop goes to the widget that accepted the drag's entry, as in a real drag.
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &enter);
+        QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &event);
+    }
+
+    void loadProgram(const QStringList &lines)
+    {
+        QMimeData data;
+        data.setText(lines.join(QLatin1Char('\n')));
+        drop(data);
+        QCOMPARE(programRows(), lines.size());
+    }
+
+    void loadProgramFile(const QString &fileName)
+    {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(fileName)});
+        drop(data);
+        QVERIFY(programRows() > 0);
+    }
+
+    void clickSend() { QTest::mouseClick(widget<QAbstractButton>("cmdFileSend"), Qt::LeftButton); }
+
+    bool waitForJobDone(int timeoutMs)
+    {
+        return waitUntil([&] { return seenBox(QStringLiteral("Job done.\nTime elapsed: ")) && !jobRunning(); },
+                         timeoutMs);
+    }
+
+    // Every program row answered "ok", and the controller got exactly the program, in order.
+    void verifyStreamedWhole()
+    {
+        QCOMPARE(rowsInState(QStringLiteral("Processed")), programRows());
+        for (int row = 0; row < programRows(); ++row)
+            QCOMPARE(cell(row, responseColumn), QStringLiteral("ok"));
+        if (!sim())
+            return;
+        QCOMPARE(programLinesReceived(), programCommands());
+        QCOMPARE(sim()->bytesLost(), qint64(0));
+    }
+
+private slots:
+    void init()
+    {
+        window = std::make_unique<frmMain>();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        answerer = std::make_unique<ModalAnswerer>();
+    }
+
+    void cleanup()
+    {
+        answerer.reset();
+        window.reset();
+        controller.reset();
+    }
+
+    void oneLineJobIsDoneAfterItsReplyAndIdle_data() { addTransports(); }
+    void oneLineJobIsDoneAfterItsReplyAndIdle()
+    {
+        QFETCH(ControllerFixture::Transport, transport);
+        startController(transport);
+        connectWindow();
+        loadProgram({QStringLiteral("G0 X5")});
+        answerer->answer(QMessageBox::Ok);
+        clickSend();
+        QVERIFY(jobRunning());
+        QVERIFY(waitForJobDone(10000));
+        QCOMPARE(cell(0, stateColumn), QStringLiteral("Processed"));
+        QCOMPARE(cell(0, responseColumn), QStringLiteral("ok"));
+        QVERIFY(widget<QAbstractButton>("cmdFileSend")->isEnabled());
+    }
+
+    void jobWithoutMotionEndsToo()
+    {
+        // No Run state is ever seen: the job still ends once Idle follows its last reply.
+        startController(ControllerFixture::Transport::Serial);
+        connectWindow();
+        loadProgram({QStringLiteral("G21"), QStringLiteral("(setup only)"), QStringLiteral("G90")});
+        answerer->answer(QMessageBox::Ok);
+        clickSend();
+        QVERIFY(waitForJobDone(10000));
+        verifyStreamedWhole();
+    }
+
+    void corpusProgramStreamsEveryRowInOrder_data() { addTransports(); }
+    void corpusProgramStreamsEveryRowInOrder()
+    {
+        QFETCH(ControllerFixture::Transport, transport);
+        MIRABEL_REQUIRE_CORPUS_FILE(fileName, "cncjs_jscut_jsdc_laser_m3s.gcode");
+        startController(transport);
+        connectWindow();
+        loadProgramFile(fileName);
+        QVERIFY(programRows() >= 2000);
+        answerer->answer(QMessageBox::Ok);
+        clickSend();
+        QVERIFY(waitForJobDone(120000));
+        verifyStreamedWhole();
+    }
+
+    void jobStartIsRefusedUntilTheControllerIsReady()
+    {
+        startController(ControllerFixture::Transport::Serial);
+        loadProgram({QStringLiteral("G0 X1")});
+        selectController();
+        clickConnect();
+        // The reset has just been sent; its banner has not been read yet.
+        clickSend();
+        QVERIFY(!jobRunning());
+        QVERIFY(console().contains(QStringLiteral("The controller is not ready")));
+        QVERIFY(waitUntil([&] { return status() == QLatin1String("Idle"); }, 10000));
+        answerer->answer(QMessageBox::Ok);
+        clickSend();
+        QVERIFY(waitForJobDone(10000));
+    }
+
+    void pauseHoldsAndResumeFinishes_data() { addTransports(); }
+    void pauseHoldsAndResumeFinishes()
+    {
+        QFETCH(ControllerFixture::Transport, transport);
+        startController(transport);
+        connectWindow();
+        loadProgram(shuttleProgram(40, 600));
+        clickSend();
+        QVERIFY(waitUntil([&] { return status() == QLatin1String("Run"); }, 10000));
+
+        auto *pause = widget<QAbstractButton>("cmdFilePause");
+        QTest::mouseClick(pause, Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return status() == QLatin1String("Hold") && pause->isChecked(); }, 10000));
+        if (sim())
+            QVERIFY(waitUntil([&] { return sim()->state() == GrblSimulator::State::Hold; }, 5000));
+        QVERIFY(jobRunning());
+        QVERIFY(rowsInState(QStringLiteral("Processed")) < programRows());
+
+        answerer->answer(QMessageBox::Ok);
+        QTest::mouseClick(pause, Qt::LeftButton);
+        QVERIFY(waitForJobDone(60000));
+        QVERIFY(!pause->isChecked());
+        verifyStreamedWhole();
+    }
+
+    void abortHoldsBeforeItResetsAndReplaysTheParserState_data() { addTransports(); }
+    void abortHoldsBeforeItResetsAndReplaysTheParserState()
+    {
+        QFETCH(ControllerFixture::Transport, transport);
+        startController(transport);
+        connectWindow();
+        QStringList program = shuttleProgram(60, 300);
+        program.prepend(QStringLiteral("G20"));   // a parser mode the abort must not bring back
+        loadProgram(program);
+        clickSend();
+        QVERIFY(waitUntil([&] { return status() == QLatin1String("Run"); }, 10000));
+
+        QTest::mouseClick(widget<QAbstractButton>("cmdFileAbort"), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return !jobRunning(); }, 10000));
+        QVERIFY(waitUntil([&] { return status() == QLatin1String("Idle"); }, 10000));
+        QVERIFY(rowsInState(QStringLiteral("Processed")) < programRows());
+        if (!sim())
+            return;
+        // Reset only once the machine stood: a reset while moving leaves the controller in Alarm.
+        QCOMPARE(sim()->state(), GrblSimulator::State::Idle);
+        // The parser state from before the job (millimetres) is sent again after the reset.
+        QVERIFY(waitUntil([&] { return withoutSpaces(QString::fromLatin1(sim()->receivedLines().last()))
+                                           == QLatin1String("G54G17G21G90G94M9T0"); }, 5000));
+    }
+
+    void abortInCheckModeResetsAtOnce()
+    {
+        startController(ControllerFixture::Transport::Serial);
+        connectWindow();
+        auto *testMode = widget<QCheckBox>("chkTestMode");
+        QTest::mouseClick(testMode, Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return status() == QLatin1String("Check"); }, 10000));
+        QVERIFY(testMode->isChecked());
+
+        loadProgram(shuttleProgram(3000, 600));
+        clickSend();
+        QVERIFY(waitUntil([&] { return rowsInState(QStringLiteral("Processed")) > 10; }, 20000));
+        QTest::mouseClick(widget<QAbstractButton>("cmdFileAbort"), Qt::LeftButton);
+        // No hold comes first: the reset leaves check mode straight away.
+        QVERIFY(!jobRunning());
+        QVERIFY(waitUntil([&] { return status() == QLatin1String("Idle"); }, 10000));
+        QVERIFY(!testMode->isChecked());
+        QVERIFY(rowsInState(QStringLiteral("Processed")) < programRows());
+        if (sim())
+            QCOMPARE(sim()->state(), GrblSimulator::State::Idle);
+    }
+
+    void checkModeSlowsTheQueriesAndLeavingItResetsAndReplays()
+    {
+        startController(ControllerFixture::Transport::Serial);
+        connectWindow();
+        if (!sim())
+            QSKIP("needs the virtual controller's report times");
+        QList<qint64> reportTimes;
+        QElapsedTimer clock;
+        clock.start();
+        connect(sim(), &GrblSimulator::lineOut, this, [&](const QByteArray &line) {
+            if (line.startsWith('<'))
+                reportTimes << clock.elapsed();
+        });
+        // Gaps between the last three reports, all at least (or all below) the bound.
+        auto lastGaps = [&](bool atLeast, qint64 boundMs) {
+            if (reportTimes.size() < 4)
+                return false;
+            for (int i = reportTimes.size() - 3; i < reportTimes.size(); ++i) {
+                const qint64 gap = reportTimes.at(i) - reportTimes.at(i - 1);
+                if (atLeast != (gap >= boundMs))
+                    return false;
+            }
+            return true;
+        };
+
+        settings()->setQueryStateTime(100);
+        QVERIFY(waitUntil([&] { return lastGaps(false, 500); }, 5000));
+
+        auto *testMode = widget<QCheckBox>("chkTestMode");
+        QTest::mouseClick(testMode, Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return status() == QLatin1String("Check"); }, 10000));
+        reportTimes.clear();
+        QVERIFY(waitUntil([&] { return lastGaps(true, 800); }, 10000));
+
+        const int linesBefore = sim()->receivedLines().size();
+        QTest::mouseClick(testMode, Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return status() == QLatin1String("Idle"); }, 10000));
+        QCOMPARE(sim()->state(), GrblSimulator::State::Idle);
+        QVERIFY(waitUntil([&] {
+            return programLinesReceived(linesBefore).contains(QStringLiteral("G54 G17 G21 G90 G94 M9 T0"))
+                   || programLinesReceived(linesBefore).contains(QStringLiteral("G54G17G21G90G94M9T0"));
+        }, 5000));
+        reportTimes.clear();
+        QVERIFY(waitUntil([&] { return lastGaps(false, 500); }, 5000));
+    }
+
+    void errorReplyAsksTheOperator_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("dontShowAgain");
+        QTest::addColumn<bool>("jobCompletes");
+        QTest::newRow("ignore") << "Ignore" << false << true;
+        QTest::newRow("ignore, don't show again") << "Ignore" << true << true;
+        QTest::newRow("abort") << "Abort" << false << false;
+    }
+
+    void errorReplyAsksTheOperator()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, dontShowAgain);
+        QFETCH(bool, jobCompletes);
+        startController(ControllerFixture::Transport::Serial);
+        connectWindow();
+        QStringList program = shuttleProgram(30, 1200);
+        program.insert(10, QStringLiteral("G5 X1"));   // not a command the controller knows
+        loadProgram(program);
+
+        answerer->tickCheckBox(dontShowAgain);
+        answerer->answer(button);
+        if (jobCompletes)
+            answerer->answer(QMessageBox::Ok);
+        clickSend();
+        QVERIFY(waitUntil([&] { return seenBox(QStringLiteral("Error message(s) received:\n11: G5 X1 < error:")); },
+                          20000));
+        if (jobCompletes) {
+            QVERIFY(waitForJobDone(30000));
+            QCOMPARE(rowsInState(QStringLiteral("Processed")), programRows());
+        } else {
+            QVERIFY(waitUntil([&] { return !jobRunning(); }, 20000));
+            QVERIFY(waitUntil([&] { return status() == QLatin1String("Idle"); }, 10000));
+            QVERIFY(!seenBox(QStringLiteral("Job done.")));
+        }
+        QVERIFY(cell(10, responseColumn).startsWith(QLatin1String("error:")));
+        QCOMPARE(settings()->ignoreErrors(), dontShowAgain);
+    }
+
+    void ignoredErrorsLetTheJobRunThrough()
+    {
+        startController(ControllerFixture::Transport::Tcp);
+        connectWindow();
+        settings()->setIgnoreErrors(true);
+        QStringList program = shuttleProgram(20, 1200);
+        program.insert(5, QStringLiteral("G5 X1"));
+        loadProgram(program);
+        answerer->answer(QMessageBox::Ok);
+        clickSend();
+        QVERIFY(waitForJobDone(30000));
+        QVERIFY(!seenBox(QStringLiteral("Error message(s) received")));
+        QCOMPARE(rowsInState(QStringLiteral("Processed")), programRows());
+        QVERIFY(cell(5, responseColumn).startsWith(QLatin1String("error:")));
+        QVERIFY(console().contains(QStringLiteral("ERROR: ")));
+    }
+
+    void faultsStopTheJobAndNameTheLastAnsweredRow_data()
+    {
+        QTest::addColumn<ControllerFixture::Transport>("transport");
+        QTest::addColumn<bool>("dropLink");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("link dropped, pty") << ControllerFixture::Transport::Serial << true << "connection";
+        QTest::newRow("link dropped, tcp") << ControllerFixture::Transport::Tcp << true << "connection";
+        QTest::newRow("controller restarts, pty") << ControllerFixture::Transport::Serial << false << "restarted";
+        QTest::newRow("controller restarts, tcp") << ControllerFixture::Transport::Tcp << false << "restarted";
+    }
+
+    void faultsStopTheJobAndNameTheLastAnsweredRow()
+    {
+        QFETCH(ControllerFixture::Transport, transport);
+        QFETCH(bool, dropLink);
+        QFETCH(QString, reason);
+        if (qEnvironmentVariableIsSet("MIRABEL_TEST_CONTROLLER"))
+            QSKIP("the faults are injected by the virtual controller");
+        mirabel::sim::SimOptions options = ControllerFixture::defaultOptions();
+        // Counted over every line the controller reads, the parser tick's queries included.
+        (dropLink ? options.dropAfter : options.resetAfter) = 40;
+        startController(transport, options);
+        connectWindow();
+        loadProgram(shuttleProgram(200, 1200));
+        answerer->answer(QMessageBox::Ok);
+        clickSend();
+
+        QVERIFY(waitUntil([&] { return seenBox(QStringLiteral("The job stopped:")); }, 30000));
+        QVERIFY(!jobRunning());
+        QVERIFY(seenBox(reason));
+        const int processed = rowsInState(QStringLiteral("Processed"));
+        QVERIFY(processed > 0 && processed < programRows());
+        // The rows are answered in order: the last one answered is the one named.
+        QCOMPARE(cell(processed - 1, stateColumn), QStringLiteral("Processed"));
+        QVERIFY(seenBox(QStringLiteral("Last row answered: %1 (%2).")
+                            .arg(processed)
+                            .arg(cell(processed - 1, commandColumn))));
+        QCOMPARE(window->bufferStateText(), QStringLiteral("Buffer: 0 / 0 / 0"));
+
+        if (dropLink) {
+            QVERIFY(waitUntil([&] { return !widget<QAbstractButton>("cmdFileSend")->isEnabled(); }, 5000));
+            clickConnect();
+            QVERIFY(waitUntil([&] { return status() == QLatin1String("Idle"); }, 10000));
+        } else {
+            QVERIFY(waitUntil([&] { return status() == QLatin1String("Idle"); }, 10000));
+        }
+        const int linesAfterStop = sim()->receivedLines().size();
+        // A later query shows the dialogue going on, and not one program row sent again.
+        QVERIFY(waitUntil([&] { return sim()->receivedLines().size() > linesAfterStop; }, 5000));
+        QVERIFY(widget<QAbstractButton>("cmdFileSend")->isEnabled());
+        const QStringList program = programCommands();
+        for (const QString &line : programLinesReceived(linesAfterStop))
+            QVERIFY2(!program.contains(line), qPrintable(line));
+    }
+};
+
+MIRABEL_TEST_MAIN(tst_Job)
+#include "tst_job.moc"
