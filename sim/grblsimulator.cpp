@@ -219,10 +219,15 @@ void GrblSimulator::receive(const QByteArray &bytes)
 {
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
-        if (isRealtime(byte))
+        if (isRealtime(byte)) {
             handleRealtime(byte);
-        else
-            m_receiveBuffer.push(c);
+            continue;
+        }
+        // The controller's reader keeps up with the line unless it is blocked, so a full ring
+        // is drained before the next byte lands; only a blocked reader loses bytes.
+        if (m_receiveBuffer.available() == 0)
+            pump();
+        m_receiveBuffer.push(c);
     }
     pump();
 }
