@@ -280,6 +280,25 @@ private slots:
         QVERIFY(client.waitForLine("ok"));
     }
 
+    void droppedLinkClosesTheConnection()
+    {
+        mirabel::sim::SimOptions options = ControllerFixture::defaultOptions();
+        options.dropAfter = 2;
+        ControllerFixture fixture(ControllerFixture::Transport::Tcp, options);
+        QVERIFY(fixture.start());
+        QTcpSocket socket;
+        socket.connectToHost(fixture.host(), fixture.port());
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write(mirabel::sim::pakt::encode(3, "G0X1\r") + mirabel::sim::pakt::encode(3, "G0X2\r"));
+        QVERIFY(mirabel::test::waitUntil([&] { return socket.state() == QAbstractSocket::UnconnectedState; }));
+        // The controller lives on: a new connection is served.
+        ControllerClient client;
+        QVERIFY(client.connectTo(fixture));
+        client.sendLine("G0X3");
+        QVERIFY(client.waitForLine("ok"));
+        QCOMPARE(fixture.simulator()->receivedLines(), QByteArrayList({"G0X1", "G0X2", "G0X3"}));
+    }
+
     void externalControllerFromTheEnvironment()
     {
         qputenv("MIRABEL_TEST_CONTROLLER", "tcp:127.0.0.1:30999");

@@ -260,6 +260,39 @@ private slots:
         QVERIFY(h.report().startsWith("<Alarm"));
     }
 
+    void probeAlreadyTouchingAlarms()
+    {
+        Harness h;
+        h.sim.setProbeSurface([](double, double) { return 1.0; }); // the tool rests below the surface
+        QCOMPARE(h.send("G38.2Z-5F100"), QByteArrayList({"ALARM:4", "ok"}));
+        QVERIFY(h.report().startsWith("<Alarm|MPos:0.000,0.000,0.000"));
+        h.send("$X");
+        h.send("G38.4Z5F100");
+        QVERIFY(mirabel::test::waitUntil([&] { return h.lines.last() == "ok" && h.lines.size() >= 2
+                                                       && h.lines.at(h.lines.size() - 2).startsWith("[PRB"); }));
+        QCOMPARE(h.lines.at(h.lines.size() - 2), QByteArray("[PRB:0.000,0.000,1.000:1]")); // probing away: contact lost at the surface
+    }
+
+    void absurdArcsStayBounded()
+    {
+        const ParsedBlock block = parseBlock("G2X0Y0I9999999999J0F100", GcodeState(), StoredOffsets(), ParserConfig());
+        QCOMPARE(block.status, 0);
+        QVERIFY(block.moves.size() <= 50000);
+    }
+
+    void noiseGarblesOutgoingBytes()
+    {
+        SimOptions options;
+        options.noise = 1.0;
+        GrblSimulator sim(options);
+        const QByteArray clean = "ok\r\n";
+        const QByteArray garbled = sim.garble(clean);
+        QCOMPARE(garbled.size(), clean.size());
+        for (int i = 0; i < clean.size(); ++i)
+            QVERIFY(garbled.at(i) != clean.at(i));
+        QCOMPARE(GrblSimulator().garble(clean), clean);
+    }
+
     void grblHalToolChange()
     {
         SimOptions options = Harness::fastOptions();
