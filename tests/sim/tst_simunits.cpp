@@ -3,8 +3,10 @@
 #include "gcodeinterpreter.h"
 #include "grblsimulator.h"
 #include "lineassembler.h"
+#include "paktserver.h"
 #include "testsupport.h"
 
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -278,6 +280,34 @@ private slots:
         const ParsedBlock block = parseBlock("G2X0Y0I9999999999J0F100", GcodeState(), StoredOffsets(), ParserConfig());
         QCOMPARE(block.status, 0);
         QVERIFY(block.moves.size() <= 50000);
+    }
+
+    void arbitraryBytesNeverBreakIt()
+    {
+        for (const bool hal : {false, true}) {
+            SimOptions options = Harness::fastOptions();
+            options.firmware = hal ? Firmware::GrblHal : Firmware::Grbl;
+            Harness h(options);
+            PaktReceiver framed([&](quint8, const QByteArray &payload) { h.sim.receive(payload); },
+                                [&](char byte) { h.sim.receive(QByteArray(1, byte)); });
+            QRandomGenerator random(7);
+            for (int round = 0; round < 200; ++round) {
+                QByteArray bytes(512, Qt::Uninitialized);
+                for (char &byte : bytes)
+                    byte = char(random.bounded(256));
+                if (round % 2)
+                    framed.feed(bytes);
+                else
+                    h.sim.receive(bytes);
+                QCoreApplication::processEvents();
+            }
+            // Whatever state the noise left it in, a reset brings it back to answering.
+            h.sim.receive(QByteArray(1, char(0x18)));
+            if (h.sim.state() == GrblSimulator::State::Alarm)
+                h.send("$X");
+            h.send("G4P0");
+            QVERIFY(mirabel::test::waitUntil([&] { return h.lines.last() == "ok"; }));
+        }
     }
 
     void noiseGarblesOutgoingBytes()
