@@ -3,6 +3,7 @@
 #include "controllerclient.h"
 #include "controllerfixture.h"
 #include "grblsimulator.h"
+#include "link/pakt.h"
 #include "testsupport.h"
 
 #include <QtTest>
@@ -278,6 +279,32 @@ private slots:
         QVERIFY(fixture.simulator()->receivedLines().isEmpty());
         client.sendLine("G0X1");
         QVERIFY(client.waitForLine("ok"));
+    }
+
+    void programFramingAgainstTheController()
+    {
+        // The program's own framing, written independently, understood both ways.
+        ControllerFixture fixture(ControllerFixture::Transport::Tcp);
+        QVERIFY(fixture.start());
+        QTcpSocket socket;
+        socket.connectToHost(fixture.host(), fixture.port());
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write(Pakt::encodePacket(Pakt::ControlPacket, 0, QByteArray(1, 0x18)));
+        socket.write(Pakt::encodePacket(Pakt::CommandPacket, 0, QByteArray("$G\r")));
+        socket.write(Pakt::encodePacket(Pakt::RealtimePacket, 0, QByteArray(1, char(0x91))));
+        socket.write(Pakt::encodePacket(Pakt::ControlPacket, 0, QByteArray("?")));
+        Pakt::BufferSource source;
+        Pakt::Receiver receiver;
+        QStringList texts;
+        QVERIFY(mirabel::test::waitUntil([&] {
+            source.append(socket.readAll());
+            for (const Pakt::ReceiveSlot &slot : receiver.takeArrived(source))
+                texts << slot.payloadText();
+            return texts.size() >= 5;
+        }));
+        QCOMPARE(texts.mid(0, 4), QStringList({QString(), QString::fromLatin1(banner), "[GC:G0 G54 G17 G21 G90 G94 M5 M9 T0 F0 S0]", "ok"}));
+        QVERIFY2(texts.at(4).startsWith("<Idle|MPos:0.000,0.000,0.000|FS:0,0|WCO:"), qPrintable(texts.at(4)));
+        QCOMPARE(fixture.simulator()->feedOverride(), 110);
     }
 
     void droppedLinkClosesTheConnection()
