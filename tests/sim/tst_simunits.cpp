@@ -3,6 +3,7 @@
 #include "gcodeinterpreter.h"
 #include "grblsimulator.h"
 #include "lineassembler.h"
+#include "motionplanner.h"
 #include "paktserver.h"
 #include "testsupport.h"
 
@@ -118,6 +119,34 @@ private slots:
         block = parseBlock("G21G91G1X-1F100", block.next, block.stored, ParserConfig());
         QCOMPARE(block.moves.back().target[0], 34.4);
         QCOMPARE(parserStateReport(block.next, false, false), QByteArray("[GC:G1 G54 G17 G21 G91 G94 M5 M9 T0 F100 S0]"));
+    }
+
+    void cornersSlowTheMachine_data()
+    {
+        QTest::addColumn<double>("secondX");
+        QTest::addColumn<double>("secondY");
+        QTest::addColumn<double>("lowest");
+        QTest::addColumn<double>("highest");
+        QTest::newRow("straight on keeps speed") << 20.0 << 0.0 << 7.0 << 9.0;
+        QTest::newRow("right angle slows") << 10.0 << 10.0 << 0.05 << 1.0;
+        QTest::newRow("reversal stops") << 0.0 << 0.0 << 0.0 << 0.3;
+    }
+    void cornersSlowTheMachine()
+    {
+        QFETCH(double, secondX);
+        QFETCH(double, secondY);
+        QFETCH(double, lowest);
+        QFETCH(double, highest);
+        GrblSettings settings;
+        MotionPlanner planner(settings, 3, 15);
+        planner.push({{10, 0, 0, 0, 0}, 500, BlockKind::Feed}); // 8.3 mm/s, reached well before the corner
+        planner.push({{secondX, secondY, 0, 0, 0}, 500, BlockKind::Feed});
+        double speedAtCorner = -1.0;
+        while (!planner.isEmpty() && speedAtCorner < 0.0) {
+            if (planner.advance(0.001).blockFinished)
+                speedAtCorner = planner.rate() / 60.0;
+        }
+        QVERIFY2(speedAtCorner >= lowest && speedAtCorner <= highest, qPrintable(QString::number(speedAtCorner)));
     }
 
     void lineReader_data()
