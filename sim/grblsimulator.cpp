@@ -354,8 +354,11 @@ void GrblSimulator::cycleStart()
     case State::Door:
         if (!m_planner.isHalted())
             return; // only a completed hold resumes
-        if (m_state == State::Door)
+        if (m_state == State::Door) {
             applySpindle(m_gc.modal.spindle, m_gc.spindleSpeed);
+            m_flood = m_gc.modal.flood;
+            m_mist = m_gc.modal.mist;
+        }
         if (m_spindleStopped) {
             send("[MSG:Restoring spindle]");
             m_spindleStopped = false;
