@@ -219,10 +219,15 @@ void GrblSimulator::receive(const QByteArray &bytes)
 {
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
-        if (isRealtime(byte))
+        if (isRealtime(byte)) {
             handleRealtime(byte);
-        else
-            m_receiveBuffer.push(c);
+            continue;
+        }
+        // The controller's reader keeps up with the line unless it is blocked, so a full ring
+        // is drained before the next byte lands; only a blocked reader loses bytes.
+        if (m_receiveBuffer.available() == 0)
+            pump();
+        m_receiveBuffer.push(c);
     }
     pump();
 }
@@ -349,8 +354,11 @@ void GrblSimulator::cycleStart()
     case State::Door:
         if (!m_planner.isHalted())
             return; // only a completed hold resumes
-        if (m_state == State::Door)
+        if (m_state == State::Door) {
             applySpindle(m_gc.modal.spindle, m_gc.spindleSpeed);
+            m_flood = m_gc.modal.flood;
+            m_mist = m_gc.modal.mist;
+        }
         if (m_spindleStopped) {
             send("[MSG:Restoring spindle]");
             m_spindleStopped = false;
@@ -800,15 +808,15 @@ void GrblSimulator::applySpindle(int mode, double speed)
 
 void GrblSimulator::executeGcode(const QByteArray &text)
 {
-    if (m_state == State::Tool && m_toolAcknowledged && !text.contains("G10")) {
-        m_lineStatus = Status::ToolChangePending;
-        return;
-    }
     const ParsedBlock block = parseBlock(text, m_gc, m_stored, parserConfig());
     if (block.status != Status::Ok) {
         m_lineStatus = block.status;
         if (isHal())
             m_halRepeatedError = block.status;
+        return;
+    }
+    if (m_state == State::Tool && (!block.moves.empty() || block.probe)) {
+        m_lineStatus = Status::ToolChangePending; // only jogs move while a tool change waits
         return;
     }
     const GcodeState before = m_gc;
@@ -915,14 +923,15 @@ void GrblSimulator::scheduleMoves(const std::vector<LinearMove> &moves)
 
 void GrblSimulator::scheduleProbe(const ProbeMove &probe)
 {
+    auto refused = std::make_shared<bool>(false);
     m_steps.push_back(syncStep());
-    m_steps.push_back([this, probe] {
+    m_steps.push_back([this, probe, refused] {
         const bool contact = probeContact(m_planner.position());
         if (contact != probe.away) {
+            // Already touching (or, probing away, not touching): no motion and no result.
             raiseAlarm(Alarm::ProbeFailInitial);
             m_gc.position = m_planner.position();
-            m_steps.erase(m_steps.begin() + 1, m_steps.end());
-            m_steps.push_back([] { return StepResult::Done; });
+            *refused = true;
             return StepResult::Done;
         }
         const bool away = probe.away;
@@ -931,7 +940,9 @@ void GrblSimulator::scheduleProbe(const ProbeMove &probe)
         m_state = State::Run;
         return StepResult::Done;
     });
-    m_steps.push_back([this, probe] {
+    m_steps.push_back([this, probe, refused] {
+        if (*refused)
+            return StepResult::Done;
         if (!m_planner.isEmpty() || m_state == State::Hold)
             return StepResult::Wait;
         m_planner.setProbeInput(nullptr);
@@ -1031,7 +1042,8 @@ bool GrblSimulator::motionAllowed() const
 
 void GrblSimulator::tick()
 {
-    const double dt = m_clock.restart() / 1000.0 * m_options.speed;
+    const double dt = double(m_clock.nsecsElapsed()) * 1e-9 * m_options.speed;
+    m_clock.restart();
     m_simTime += dt;
     advanceMotion(dt);
     pump();
