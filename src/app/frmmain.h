@@ -233,6 +233,7 @@ private:
     void markRowProcessed(int row);
     void holdJobOnError(const CommandEntry &head);
     void showJobErrorBox();
+    void resumeHeldJob();
     // The link or the controller ended the job underneath it.
     void stopJobOnFault(JobRules::JobStopReason reason);
     int lastAnsweredJobRow() const;
@@ -243,6 +244,7 @@ private:
     QString parserStateLine;        // the parser line the 3D view shows, kept here until it exists
     QString jobErrors;              // the error lines collected for the open job error box
     bool jobErrorBoxOpen = false;   // holds the job: no more rows are fed meanwhile
+    bool resumeAfterHold = false;   // Ignore was chosen while the hold was still slowing down
     bool endReplyPass = false;      // the abort's end leaves the rest of the lines to the next tick
 
     // ---- Program files and editing (app/frmmain_program.cpp)

@@ -36,6 +36,7 @@ void frmMain::on_cmdFileSend_clicked()
     on_cmdFileReset_clicked();
 
     jobStartTime.start();
+    resumeAfterHold = false;
     jobTransferred = false;
     jobRunning = true;
     programEndQueued = false;
@@ -94,6 +95,7 @@ void frmMain::on_cmdFileAbort_clicked()
 {
     abortPending = true;
     abortFollowUp.forget();
+    resumeAfterHold = false;
     if (ui->chkTestMode->isChecked()) {
         resetController();
         return;
@@ -191,7 +193,14 @@ void frmMain::followJobOnReport(int state)
 {
     if (!jobRunning)
         return;
+    if (resumeAfterHold && state == StateHold0) {
+        resumeAfterHold = false;
+        sendRealtime('~');
+    }
     // TODO: the 3D view: its elapsed time = the time since jobStartTime.
+    // A job is not done while the operator is still asked what to do about its errors.
+    if (jobErrorBoxOpen)
+        return;
     if (jobDoneWatch.reportShowsJobDone(jobTransferred, state == StateIdle, state == StateCheck, lastStatus == StateRun))
         finishJob();
 }
@@ -356,9 +365,20 @@ void frmMain::showJobErrorBox()
     if (!jobRunning)
         return;
     if (answer == QMessageBox::Ignore)
-        sendRealtime('~');
+        resumeHeldJob();
     else
         on_cmdFileAbort_clicked();
+}
+
+// The controller takes the resume only once the hold has come to a stop (Hold:0); one
+// given while it still slows down would be lost and leave the job held for good.
+void frmMain::resumeHeldJob()
+{
+    if (lastStatus == StateHold0) {
+        sendRealtime('~');
+        return;
+    }
+    resumeAfterHold = true;
 }
 
 // ---- A job cut short
