@@ -195,8 +195,11 @@ private:
     void verifyStreamedWhole()
     {
         QCOMPARE(rowsInState(QStringLiteral("Processed")), programRows());
+        // A program end is answered with its message before the "ok".
         for (int row = 0; row < programRows(); ++row)
-            QCOMPARE(cell(row, responseColumn), QStringLiteral("ok"));
+            QVERIFY2(cell(row, responseColumn) == QLatin1String("ok")
+                         || cell(row, responseColumn) == QLatin1String("[MSG:Pgm End]; ok"),
+                     qPrintable(cell(row, responseColumn)));
         if (!sim())
             return;
         QCOMPARE(programLinesReceived(), programCommands());
