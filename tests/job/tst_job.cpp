@@ -284,6 +284,22 @@ private slots:
         QVERIFY(waitForJobDone(10000));
     }
 
+    void programWithARowTooLongForTheBufferDoesNotStart()
+    {
+        // The queue would refuse that row and the job would skip it without a word.
+        startController(ControllerFixture::Transport::Serial);
+        connectWindow();
+        loadProgram({QStringLiteral("G0 X1"), QStringLiteral("G1 X2 F100 (%1)").arg(QString(120, QLatin1Char('x'))),
+                     QStringLiteral("G0 X0")});
+        const int linesBefore = sim() ? sim()->receivedLines().size() : 0;
+        clickSend();
+        QVERIFY(!jobRunning());
+        QVERIFY(console().contains(QStringLiteral("Row 2 is longer than the controller's buffer allows")));
+        QCOMPARE(rowsInState(QStringLiteral("In queue")), programRows());
+        if (sim())
+            QVERIFY(programLinesReceived(linesBefore).isEmpty());
+    }
+
     void pauseHoldsAndResumeFinishes_data() { addTransports(); }
     void pauseHoldsAndResumeFinishes()
     {
