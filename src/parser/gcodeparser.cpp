@@ -114,8 +114,13 @@ QVector3D GcodeParser::targetOf(const QStringList &words)
     }
     if (!qIsNaN(rotary)) {
         if (isUsableNumber(rotary)) {
+            // Only a changed angle turns the axis; repeating the angle on every line (as
+            // four-axis programs do) must not draw a full turn per line.
+            if (double(rotary) != m_rotaryAngle) {
+                m_rotaryClockwise = double(rotary) > m_rotaryAngle;
+                m_rotaryWordSeen = true;
+            }
             m_rotaryAngle = rotary;
-            m_rotaryWordSeen = true;
         } else {
             warn(QStringLiteral("A value out of range is ignored"));
         }
@@ -183,7 +188,9 @@ void GcodeParser::addLinearPoint(const QVector3D &target, bool rapid)
             m_rotaryWordSeen = false;
             point.setCentre(QVector3D(m_currentPoint.x(), 0, 0));
             point.setRadius(std::hypot(double(m_currentPoint.y()), double(m_currentPoint.z())));
-            point.setClockwise(true);
+            // Seen in the YZ plane a growing angle turns clockwise; the drawn turn follows
+            // the axis, the short way back when the angle falls.
+            point.setClockwise(m_rotaryClockwise);
             point.setPlane(2);
         } else {
             point.setZOnly(zOnly);

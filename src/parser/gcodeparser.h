@@ -82,5 +82,6 @@ private:
     double m_spindleSpeed = 0;
     double m_rotaryAngle = 0;
     bool m_rotaryWordSeen = false;
+    bool m_rotaryClockwise = true;
     double m_drillDepth;
 };
