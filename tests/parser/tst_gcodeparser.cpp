@@ -270,7 +270,7 @@ private slots:
         parser.parseLine(words);
         QCOMPARE(parser.lastPointIndex(), GcodeParser::MaxCodesPerLine - 1);
         QCOMPARE(parser.takeWarnings(),
-                 QStringList{QStringLiteral("only the first 100 of 100000 G codes are applied")});
+                 QStringList{QStringLiteral("only the first 16 of 100000 G codes are applied")});
     }
 
     void restartStartsOver()
