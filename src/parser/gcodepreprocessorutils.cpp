@@ -4,6 +4,7 @@
 #include <QVarLengthArray>
 #include <QtMath>
 
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -23,15 +24,51 @@ bool isAsciiDigit(ushort c)
     return c >= '0' && c <= '9';
 }
 
-// The number after a word's letter; text that is not a number reads as 0.
+// The number after a word's letter, exactly as QString::toDouble reads it (text that is not a
+// number reads as 0). Plain decimals, which every program word is, take a short path that
+// gives the same correctly rounded value; anything else goes through toDouble itself.
 double restOfWord(const QString &word)
 {
+    constexpr int MaxPlainLength = 40;
+    const int length = word.size() - 1;
+    if (length > 0 && length <= MaxPlainLength) {
+        char text[MaxPlainLength];
+        int digits = 0;
+        int dots = 0;
+        bool plain = true;
+        for (int i = 0; i < length && plain; ++i) {
+            const ushort c = word.at(i + 1).unicode();
+            if (isAsciiDigit(c))
+                ++digits;
+            else if (c == '.')
+                ++dots;
+            else
+                plain = c == '-' && i == 0;
+            text[i] = char(c);
+        }
+        double value = 0;
+        if (plain && digits > 0 && dots <= 1) {
+            const auto result = std::from_chars(text, text + length, value);
+            if (result.ec == std::errc() && result.ptr == text + length)
+                return value;
+        }
+    }
     return word.midRef(1).toDouble();
+}
+
+// The word's letter upper-cased; ASCII without the Unicode tables, which cost more than the
+// rest of a look-up.
+ushort upperLetter(const QString &word)
+{
+    const ushort c = word.at(0).unicode();
+    if (c >= 'a' && c <= 'z')
+        return ushort(c - ('a' - 'A'));
+    return c < 0x80 ? c : word.at(0).toUpper().unicode();
 }
 
 bool startsWithLetter(const QString &word, QChar letter)
 {
-    return !word.isEmpty() && word.at(0).toUpper() == letter;
+    return !word.isEmpty() && upperLetter(word) == letter.unicode();
 }
 
 // Removes every "(+ ... )+" comment the way the leftmost-longest pattern \(+[^\(]*\)+ does:
@@ -136,7 +173,7 @@ QVector3D GcodePreprocessorUtils::applyWords(const QStringList &words, const QVe
     for (const QString &word : words) {
         if (word.isEmpty())
             continue;
-        switch (word.at(0).toUpper().unicode()) {
+        switch (upperLetter(word)) {
         case 'X': x = restOfWord(word); break;
         case 'Y': y = restOfWord(word); break;
         case 'Z': z = restOfWord(word); break;
@@ -175,7 +212,7 @@ QVector3D GcodePreprocessorUtils::arcCenterFromWords(const QStringList &words,
     for (const QString &word : words) {
         if (word.isEmpty())
             continue;
-        switch (word.at(0).toUpper().unicode()) {
+        switch (upperLetter(word)) {
         case 'I': i = restOfWord(word); break;
         case 'J': j = restOfWord(word); break;
         case 'K': k = restOfWord(word); break;

@@ -6,6 +6,7 @@
 #include <QRegExp>
 
 #include <cmath>
+#include <cstring>
 
 using Utils = GcodePreprocessorUtils;
 using Points = QVector<QVector3D>;
@@ -123,6 +124,23 @@ private slots:
             QVERIFY(qIsNaN(found));
         else
             QCOMPARE(found, value);
+    }
+
+    void wordValueReadsNumbersAsQtDoes()
+    {
+        QRandomGenerator random(5);
+        const QString alphabet = QStringLiteral("0123456789.-");
+        for (int round = 0; round < 50000; ++round) {
+            QString rest;
+            const int length = 1 + int(random.bounded(24));
+            for (int i = 0; i < length; ++i)
+                rest += alphabet.at(int(random.bounded(round % 3 ? 10 : alphabet.size())));
+            if (round % 5 == 0)
+                rest.insert(int(random.bounded(rest.size())), QLatin1Char('.'));
+            const double expected = rest.toDouble();
+            const double found = Utils::wordValue({QStringLiteral("x") + rest}, QLatin1Char('X'));
+            QVERIFY2(std::memcmp(&expected, &found, sizeof found) == 0, qPrintable(rest));
+        }
     }
 
     void wordValuesKeepOrder()
