@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <utility>
 #include <string>
 
 namespace {
@@ -51,48 +52,50 @@ struct ProgramFile
     QString path;
 };
 
-template <typename Consume>
-int readLines(const QString &path, Consume consume)
+// The window reads every line of the file first, then loads them.
+QStringList readLines(const QString &path)
 {
+    QStringList lines;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return 0;
+        return lines;
     QTextStream stream(&file);
-    int lines = 0;
-    while (!stream.atEnd()) {
-        consume(stream.readLine());
-        ++lines;
-    }
+    while (!stream.atEnd())
+        lines.append(stream.readLine());
     return lines;
 }
 
 // The baseline: read and trim, keeping the non-empty lines as the rows' text.
 int readAndTrim(const QString &path)
 {
+    const QStringList lines = readLines(path);
     QVector<QString> rows;
-    const int lines = readLines(path, [&rows](const QString &line) {
+    rows.reserve(lines.size());
+    for (const QString &line : lines) {
         QString trimmed = line.trimmed();
         if (!trimmed.isEmpty())
             rows.append(std::move(trimmed));
-    });
+    }
     benchmark::DoNotOptimize(rows.data());
-    return lines;
+    return lines.size();
 }
 
 int load(const QString &path)
 {
+    const QStringList lines = readLines(path);
     GcodeLoadPipeline pipeline(300);
     QVector<GcodeProgramRow> rows;
+    rows.reserve(lines.size());
     GcodeProgramRow row;
-    const int lines = readLines(path, [&](const QString &line) {
+    for (const QString &line : lines) {
         if (pipeline.addLine(line, row))
             rows.append(row);
-    });
+    }
     GcodeViewParse view;
     pipeline.buildSegments(view, 0, false);
     benchmark::DoNotOptimize(estimateProgramSeconds(view.segmentList()));
     benchmark::DoNotOptimize(rows.data());
-    return lines;
+    return lines.size();
 }
 
 // A field of /proc/self/status in bytes ("VmRSS", "VmHWM").
@@ -205,11 +208,14 @@ int main(int argc, char **argv)
         if (file.open(QIODevice::WriteOnly) && file.write(generatedProgram(lines)) > 0)
             programs.push_back({"generated_" + std::to_string(lines / 1000) + "k", path});
     }
-    // The corpus files above 500 kB: the long programs a load has to cope with.
+    // The corpus files above 500 kB, the long programs a load has to cope with, named by
+    // their line count (the corpus manifest tells which is which).
     const QDir corpus(QDir::cleanPath(QStringLiteral(MIRABEL_SHARED_DIR "/corpus")));
     for (const QFileInfo &info : corpus.entryInfoList(QDir::Files, QDir::Size)) {
-        if (info.size() > 500 * 1024 && info.suffix() != QLatin1String("md"))
-            programs.push_back({info.fileName().toStdString(), info.filePath()});
+        if (info.size() > 500 * 1024 && info.suffix() != QLatin1String("md")) {
+            const int lines = readLines(info.filePath()).size();
+            programs.push_back({"corpus_" + std::to_string(lines) + "_lines", info.filePath()});
+        }
     }
 
     for (const ProgramFile &program : programs) {

@@ -214,7 +214,9 @@ void GcodeParser::addArcPoint(const QVector3D &target, bool clockwise, const QSt
         radius = std::hypot(double(from.x()) - double(to.x()), double(from.y()) - double(to.y()));
     }
     if (qIsNaN(r) && (qIsNaN(centre.x()) || qIsNaN(centre.y()))) {
-        warn(QStringLiteral("arc without I, J, K or R: the arc is not drawn"));
+        // A line such as S1000 repeats the arc code without going anywhere: nothing is missing.
+        if (target != m_currentPoint)
+            warn(QStringLiteral("arc without I, J, K or R: the arc is not drawn"));
     } else if (qIsNaN(centre.x()) || qIsNaN(centre.y())) {
         warn(QStringLiteral("arc radius %1 does not reach between its ends: the arc is not drawn")
                  .arg(r));

@@ -161,7 +161,8 @@ private slots:
         QCOMPARE(json.value("points").toInt(), 5);
         const int arcPieces = int(std::ceil(M_PI * 5 / 0.1));
         QCOMPARE(json.value("arcSegments").toInt(), arcPieces);
-        // M30 repeats the arc code without a centre: a point, no segment.
+        // M30 repeats the arc code without a centre and without moving: a point, no segment
+        // and nothing to warn about.
         QCOMPARE(json.value("segments").toInt(), 2 + arcPieces);
         QCOMPARE(corner(json, "min"), (QVector<double>{10, 5, -1}));
         QCOMPARE(corner(json, "max"), (QVector<double>{20, 5 + 5, 0}));
@@ -169,9 +170,8 @@ private slots:
         // 1 mm plunge and a 5 mm half circle at 60 mm/min; the rapid has no feed (speed 0).
         QCOMPARE(json.value("estimatedSeconds").toInt(), int((1 + M_PI * 5) - 0.01));
         const QJsonArray warnings = json.value("warnings").toArray();
-        QCOMPARE(warnings.size(), 2);
+        QCOMPARE(warnings.size(), 1);
         QVERIFY(warnings.at(0).toString().startsWith("row 6: arc radius 1 "));
-        QVERIFY(warnings.at(1).toString().startsWith("row 7: arc without I, J, K or R"));
     }
 
     void emptyProgram()

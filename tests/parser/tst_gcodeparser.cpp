@@ -239,6 +239,8 @@ private slots:
                                           << "F value out of range is ignored";
         QTest::newRow("G76 without K") << "G76 Z-2 I1" << "0,0,-2"
                                        << "G76 without I or K: the missing word counts as 0";
+        QTest::newRow("arc without centre words") << "G2 X10" << "10,0,0"
+                                                  << "arc without I, J, K or R: the arc is not drawn";
         QTest::newRow("radius too small") << "G2 X10 R4" << "10,0,0"
                                           << "arc radius 4 does not reach between its ends: "
                                              "the arc is not drawn";
@@ -249,7 +251,7 @@ private slots:
         QFETCH(QString, line);
         QFETCH(QString, position);
         QFETCH(QString, warning);
-        if (line.startsWith(QLatin1String("G2")))
+        if (line.startsWith(QLatin1String("G2")) && line.contains(QLatin1Char('R')))
             QTest::ignoreMessage(QtDebugMsg, "Error computing arc radius.");
         GcodeParser parser;
         parser.parseLine({QStringLiteral("G1"), QStringLiteral("F100")});
