@@ -172,7 +172,7 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("\n%-60s %14s %10s\n", "load", "lines/s", "ratio");
+        std::printf("\n%-60s %14s %16s\n", "load", "lines/s", "time / baseline");
         for (const auto &entry : rates) {
             const std::string &name = entry.first;
             if (name.rfind("Load/", 0) != 0)
@@ -180,7 +180,7 @@ public:
             const auto baseline = rates.find("ReadAndTrim/" + name.substr(5));
             if (baseline == rates.end() || entry.second == 0)
                 continue;
-            std::printf("%-60s %14.0f %9.2fx\n", name.c_str(), double(entry.second),
+            std::printf("%-60s %14.0f %15.2fx\n", name.c_str(), double(entry.second),
                         double(baseline->second) / double(entry.second));
         }
     }
