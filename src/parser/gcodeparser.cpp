@@ -54,11 +54,17 @@ QStringList GcodeParser::takeWarnings()
 {
     QStringList warnings;
     warnings.swap(m_warnings);
+    m_lineWarningsStart = 0;
     return warnings;
 }
 
+// Every code of a line reads the same words, so a problem is told once per line.
 void GcodeParser::warn(const QString &text)
 {
+    for (int i = m_lineWarningsStart; i < m_warnings.size(); ++i) {
+        if (m_warnings.at(i) == text)
+            return;
+    }
     m_warnings.append(text);
 }
 
@@ -76,6 +82,7 @@ void GcodeParser::parseLine(const QStringList &words)
 {
     if (words.isEmpty())
         return;
+    m_lineWarningsStart = m_warnings.size();
 
     const double feed = finiteWord(words, QLatin1Char('F'));
     if (!qIsNaN(feed))

@@ -71,6 +71,7 @@ private:
 
     std::deque<PathPoint> m_points;
     QStringList m_warnings;
+    int m_lineWarningsStart = 0;
     QVector3D m_currentPoint;
     int m_nextIndex = 0;
     bool m_metric = true;

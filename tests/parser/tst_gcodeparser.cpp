@@ -231,7 +231,7 @@ private slots:
         QTest::addColumn<QString>("warning");
         const QString overflow = QStringLiteral("1") + QString(400, QLatin1Char('0'));
         const QString beyondFloat = QStringLiteral("1") + QString(39, QLatin1Char('0'));
-        QTest::newRow("overflowing X") << "G1 X" + overflow + " Y2" << "0,2,0"
+        QTest::newRow("overflowing X") << "G21 G90 G1 X" + overflow + " Y2" << "0,2,0"
                                        << "coordinate out of range is ignored";
         QTest::newRow("X beyond single precision") << "G1 X" + beyondFloat << "0,0,0"
                                                    << "coordinate out of range is ignored";
