@@ -210,7 +210,7 @@ void GcodeParser::addArcPoint(const QVector3D &target, bool clockwise, const QSt
 {
     PathPoint &point = appendPoint(target, false, m_feedRate);
     QVector3D centre = Utils::arcCenterFromWords(words, m_currentPoint, target, m_absoluteIJK,
-                                                 clockwise);
+                                                 clockwise, m_plane);
     const double r = Utils::wordValue(words, QLatin1Char('R'));
     double radius;
     if (!qIsNaN(r)) {

@@ -203,7 +203,7 @@ QVector3D GcodePreprocessorUtils::movePoint(const QVector3D &start, double x, do
 
 QVector3D GcodePreprocessorUtils::arcCenterFromWords(const QStringList &words,
                                                      const QVector3D &start, const QVector3D &end,
-                                                     bool absoluteIJK, bool clockwise)
+                                                     bool absoluteIJK, bool clockwise, int plane)
 {
     double i = qQNaN();
     double j = qQNaN();
@@ -221,15 +221,19 @@ QVector3D GcodePreprocessorUtils::arcCenterFromWords(const QStringList &words,
         }
     }
     if (qIsNaN(i) && qIsNaN(j) && qIsNaN(k))
-        return arcCenterFromRadius(start, end, r, clockwise);
+        return arcCenterFromRadius(start, end, r, clockwise, plane);
     return movePoint(start, i, j, k, absoluteIJK);
 }
 
 QVector3D GcodePreprocessorUtils::arcCenterFromRadius(const QVector3D &start, const QVector3D &end,
-                                                      double radius, bool clockwise)
+                                                      double radius, bool clockwise, int plane)
 {
-    const double x = double(end.x()) - double(start.x());
-    const double y = double(end.y()) - double(start.y());
+    // Solved in the arc plane mapped onto XY, the frame the arc is drawn in, so that R arcs of
+    // G18 and G19 get their centre in their own plane.
+    const QVector3D from = toPlaneXY(plane, start);
+    const QVector3D to = toPlaneXY(plane, end);
+    const double x = double(to.x()) - double(from.x());
+    const double y = double(to.y()) - double(from.y());
     const double h = 4 * radius * radius - x * x - y * y;
     if (h < 0)
         qDebug() << "Error computing arc radius.";
@@ -238,8 +242,10 @@ QVector3D GcodePreprocessorUtils::arcCenterFromRadius(const QVector3D &start, co
         q = -q;
     if (radius < 0)
         q = -q;
-    return QVector3D(float(double(start.x()) + (x - y * q) * 0.5),
-                     float(double(start.y()) + (y + x * q) * 0.5), 0.0f);
+    const QVector3D centre(float(double(from.x()) + (x - y * q) * 0.5),
+                           float(double(from.y()) + (y + x * q) * 0.5),
+                           plane == 0 ? 0.0f : from.z());
+    return fromPlaneXY(plane, centre);
 }
 
 double GcodePreprocessorUtils::vectorAngle(const QVector3D &from, const QVector3D &to)

@@ -190,6 +190,10 @@ private slots:
             << QStringList{"G18 G2 X10 Z0 I5 K0"} << QVector3D(5, 0, 0) << 5.0 << true;
         QTest::newRow("radius measured in the YZ plane")
             << QStringList{"G0 Z3", "G19 G3 Y4 Z3 J2 K0"} << QVector3D(0, 2, 3) << 2.0 << false;
+        QTest::newRow("R arc in the ZX plane") << QStringList{"G18 G2 Z10 R5"} << QVector3D(0, 0, 5)
+                                               << 5.0 << true;
+        QTest::newRow("R arc in the YZ plane") << QStringList{"G19 G2 Y10 Z10 R10"}
+                                               << QVector3D(0, 10, 0) << 10.0 << true;
         QTest::newRow("modal arc") << QStringList{"G2 X10 R5", "X0 R5"} << QVector3D(5, 0, 0)
                                    << 5.0 << true;
     }

@@ -114,6 +114,31 @@ private slots:
         QCOMPARE(program.view.shortestSegment(), 10.0);
     }
 
+    void radiusArcsOutsideXY_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QVector3D>("centre");
+        QTest::addColumn<int>("flatAxis");
+        QTest::newRow("ZX") << "G18 G2 Z10 R5" << QVector3D(0, 0, 5) << 1;
+        // The long way round (R < 0) about the same centre as the short clockwise arc.
+        QTest::newRow("YZ") << "G19 G3 Y10 Z10 R-10" << QVector3D(0, 10, 0) << 0;
+    }
+
+    void radiusArcsOutsideXY()
+    {
+        QFETCH(QString, line);
+        QFETCH(QVector3D, centre);
+        QFETCH(int, flatAxis);
+        LoadedProgram program({line});
+        // Half a turn of radius 5 and three quarters of radius 10, in 0.1 mm chords.
+        QCOMPARE(program.segments().size(), line.contains("R5") ? 158 : 472);
+        for (const PathSegment &piece : program.segments()) {
+            QCOMPARE(piece.end[flatAxis], 0.0f);
+            QVERIFY(std::fabs((piece.end - centre).length() - (line.contains("R5") ? 5 : 10))
+                    < 1e-3f);
+        }
+    }
+
     void zeroLengthMoveKeepsShortest()
     {
         LoadedProgram program({"G1 X3 F100", "M3"});
