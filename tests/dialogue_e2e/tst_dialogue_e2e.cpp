@@ -359,8 +359,11 @@ private slots:
         QCOMPARE(widget<QLineEdit>("new_txt_zhuangtai")->text(), QStringLiteral("空闲"));
     }
 
-    void aHardwareResetEmptiesBothLists_data() { addTransports(); }
-    void aHardwareResetEmptiesBothLists()
+    // The controller restarts by itself: the banner arrives unasked. Lines still on their way
+    // are answered by the restarted controller; those replies must not count for later
+    // commands, so the window resets once more and counts nothing until that banner.
+    void aHardwareResetStartsTheDialogueOver_data() { addTransports(); }
+    void aHardwareResetStartsTheDialogueOver()
     {
         QFETCH(ScriptedController::Transport, transport);
         connectTo(transport);
@@ -369,17 +372,23 @@ private slots:
             window->sendCommand(QStringLiteral("G1X%1Y%1F100").arg(i), PlainCommandMarker, false);
         QVERIFY(waitUntil([&]() { return controller->heldCommands() > 0; }));
 
-        // The controller restarts by itself: the banner arrives unasked.
+        controller->answerResets = false;
         controller->sendLines({QString(), ScriptedController::banner()});
-        QVERIFY(waitUntil([&]() { return consoleLines().last() == ScriptedController::banner(); }));
-        QVERIFY(waitForEmptyLists());
+        QVERIFY(waitUntil([&]() { return controller->softResets() == 2; }));
+        QCOMPARE(consoleLines().last(), ScriptedController::banner());
+        QVERIFY(!window->isControllerReady());
+        QVERIFY(waitUntil([&]() { return window->bufferStateText() == QLatin1String("Buffer: 9 / 1 / 0"); }));
 
-        // The controller stays ready: the next command goes out at once.
+        // Two stale replies, then the banner that answers the window's reset.
         controller->answerCommands = true;
         controller->clearRecords();
+        controller->sendLines({QStringLiteral("ok"), QStringLiteral("ok"), QString(), ScriptedController::banner()});
+        QVERIFY(waitUntil([&]() { return window->isControllerReady(); }));
+        QVERIFY(waitForEmptyLists());
         typeCommand(QStringLiteral("$I"));
         QVERIFY(waitUntil([&]() { return consoleLines().contains(QStringLiteral("$I < ok")); }));
         QCOMPARE(controller->commandLines(), QStringList{QStringLiteral("$I")});
+        QCOMPARE(consoleLines().count(QStringLiteral("ok")), 0);
     }
 
     void disconnectAndReconnect_data() { addTransports(); }
