@@ -328,6 +328,18 @@ private slots:
         QCOMPARE(window->speedStateText(), speed);
     }
 
+    void rotaryAxesAreShownWhenEnabled()
+    {
+        window->findChild<frmSettings *>()->setUseRotary(true);
+        connectTo(ScriptedController::SerialPty);
+        controller->statusReport =
+            QStringLiteral("<Idle|MPos:1.000,2.000,3.000,45.000,90.000|FS:0,0|WCO:0.000,0.000,0.000,5.000,10.000>");
+        QVERIFY(waitUntil([&]() { return widget<QLineEdit>("txtMPosA")->text() == QLatin1String("45.000"); }));
+        QCOMPARE(widget<QLineEdit>("txtMPosB")->text(), QStringLiteral("90.000"));
+        QVERIFY(waitUntil([&]() { return qFuzzyCompare(widget<QLCDNumber>("txtWPosB")->value(), 80.0); }));
+        QCOMPARE(widget<QLCDNumber>("txtWPosA")->value(), 40.0);
+    }
+
     void stateButtonsFollowTheState()
     {
         connectTo(ScriptedController::SerialPty);
