@@ -245,6 +245,21 @@ private slots:
                  qPrintable(consoleLines().join(QLatin1Char('|'))));
     }
 
+    void aDroppedLinkLeavesTheWindowDisconnected_data() { addTransports(); }
+    void aDroppedLinkLeavesTheWindowDisconnected()
+    {
+        QFETCH(Transport, transport);
+        SimOptions options;
+        options.dropAfter = 2;
+        connectTo(transport, options);
+        for (int i = 0; i < 5; ++i)
+            window->sendCommand(QStringLiteral("G4 P0.0%1").arg(i + 1));
+        QVERIFY(waitUntil([&]() { return widget<QPushButton>("btnConnect")->text() == QLatin1String("Connect"); }));
+        QCOMPARE(status(), QStringLiteral("Not connected"));
+        QVERIFY(waitUntil([&]() { return console().contains(QStringLiteral("Connection lost")); }));
+        QVERIFY(widget<QComboBox>("comboInterface")->isEnabled());
+    }
+
     void disconnectAndReconnect_data() { addTransports(); }
     void disconnectAndReconnect()
     {
