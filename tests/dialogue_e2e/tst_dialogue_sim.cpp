@@ -142,11 +142,22 @@ private slots:
         controller.reset();
     }
 
-    void connectingResetsTheController_data() { addTransports(); }
+    void connectingResetsTheController_data()
+    {
+        QTest::addColumn<Transport>("transport");
+        QTest::addColumn<int>("firmware");
+        QTest::newRow("pty, grbl") << Pty << int(mirabel::sim::Firmware::Grbl);
+        QTest::newRow("tcp, grbl") << Tcp << int(mirabel::sim::Firmware::Grbl);
+        QTest::newRow("pty, grblHAL") << Pty << int(mirabel::sim::Firmware::GrblHal);
+        QTest::newRow("tcp, grblHAL") << Tcp << int(mirabel::sim::Firmware::GrblHal);
+    }
     void connectingResetsTheController()
     {
         QFETCH(Transport, transport);
-        connectTo(transport);
+        QFETCH(int, firmware);
+        SimOptions options;
+        options.firmware = mirabel::sim::Firmware(firmware);
+        connectTo(transport, options);
         QCOMPARE(widget<QLineEdit>("new_txt_zhuangtai")->text(), QStringLiteral("空闲"));
         typeCommand(QStringLiteral("$I"));
         QVERIFY(waitUntil([&]() { return console().contains(QStringLiteral("$I < [VER:")); }));
