@@ -8,6 +8,8 @@
 #include "widgets/combobox.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QStandardPaths>
 #include <QLCDNumber>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -98,6 +100,9 @@ private:
 private slots:
     void init()
     {
+        // Every test starts from the defaults, whatever the previous window saved.
+        QFile::remove(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
+                      + QStringLiteral("/settings.ini"));
         window = std::make_unique<frmMain>();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -127,6 +132,18 @@ private slots:
         typeCommand(QStringLiteral("$I"));
         QVERIFY(waitUntil([&]() { return controller->commandLines() == QStringList{QStringLiteral("$I")}; }));
         QVERIFY(waitUntil([&]() { return consoleLines().contains(QStringLiteral("$I < ok")); }));
+    }
+
+    void theSendButtonSendsAndRemembersTheLine()
+    {
+        connectTo(ScriptedController::SerialPty);
+        auto *box = widget<ComboBox>("cboCommand");
+        QTest::keyClicks(box->lineEdit(), QStringLiteral("$n"));
+        QTest::mouseClick(widget<QToolButton>("cmdCommandSend"), Qt::LeftButton);
+        QVERIFY(waitUntil([&]() { return consoleLines().contains(QStringLiteral("$n < ok")); }));
+        QCOMPARE(controller->commandLines(), QStringList{QStringLiteral("$N")});
+        QCOMPARE(box->itemText(0), QStringLiteral("$n"));
+        QVERIFY(box->currentText().isEmpty());
     }
 
     void consoleCommandsAreAnsweredUnderThemselves_data()
@@ -328,6 +345,18 @@ private slots:
         QCOMPARE(window->speedStateText(), speed);
     }
 
+    void rotaryAxesAreShownWhenEnabled()
+    {
+        window->findChild<frmSettings *>()->setUseRotary(true);
+        connectTo(ScriptedController::SerialPty);
+        controller->statusReport =
+            QStringLiteral("<Idle|MPos:1.000,2.000,3.000,45.000,90.000|FS:0,0|WCO:0.000,0.000,0.000,5.000,10.000>");
+        QVERIFY(waitUntil([&]() { return widget<QLineEdit>("txtMPosA")->text() == QLatin1String("45.000"); }));
+        QCOMPARE(widget<QLineEdit>("txtMPosB")->text(), QStringLiteral("90.000"));
+        QVERIFY(waitUntil([&]() { return qFuzzyCompare(widget<QLCDNumber>("txtWPosB")->value(), 80.0); }));
+        QCOMPARE(widget<QLCDNumber>("txtWPosA")->value(), 40.0);
+    }
+
     void stateButtonsFollowTheState()
     {
         connectTo(ScriptedController::SerialPty);
@@ -359,8 +388,11 @@ private slots:
         QCOMPARE(widget<QLineEdit>("new_txt_zhuangtai")->text(), QStringLiteral("空闲"));
     }
 
-    void aHardwareResetEmptiesBothLists_data() { addTransports(); }
-    void aHardwareResetEmptiesBothLists()
+    // The controller restarts by itself: the banner arrives unasked. Lines still on their way
+    // are answered by the restarted controller; those replies must not count for later
+    // commands, so the window resets once more and counts nothing until that banner.
+    void aHardwareResetStartsTheDialogueOver_data() { addTransports(); }
+    void aHardwareResetStartsTheDialogueOver()
     {
         QFETCH(ScriptedController::Transport, transport);
         connectTo(transport);
@@ -369,17 +401,23 @@ private slots:
             window->sendCommand(QStringLiteral("G1X%1Y%1F100").arg(i), PlainCommandMarker, false);
         QVERIFY(waitUntil([&]() { return controller->heldCommands() > 0; }));
 
-        // The controller restarts by itself: the banner arrives unasked.
+        controller->answerResets = false;
         controller->sendLines({QString(), ScriptedController::banner()});
-        QVERIFY(waitUntil([&]() { return consoleLines().last() == ScriptedController::banner(); }));
-        QVERIFY(waitForEmptyLists());
+        QVERIFY(waitUntil([&]() { return controller->softResets() == 2; }));
+        QCOMPARE(consoleLines().last(), ScriptedController::banner());
+        QVERIFY(!window->isControllerReady());
+        QVERIFY(waitUntil([&]() { return window->bufferStateText() == QLatin1String("Buffer: 9 / 1 / 0"); }));
 
-        // The controller stays ready: the next command goes out at once.
+        // Two stale replies, then the banner that answers the window's reset.
         controller->answerCommands = true;
         controller->clearRecords();
+        controller->sendLines({QStringLiteral("ok"), QStringLiteral("ok"), QString(), ScriptedController::banner()});
+        QVERIFY(waitUntil([&]() { return window->isControllerReady(); }));
+        QVERIFY(waitForEmptyLists());
         typeCommand(QStringLiteral("$I"));
         QVERIFY(waitUntil([&]() { return consoleLines().contains(QStringLiteral("$I < ok")); }));
         QCOMPARE(controller->commandLines(), QStringList{QStringLiteral("$I")});
+        QCOMPARE(consoleLines().count(QStringLiteral("ok")), 0);
     }
 
     void disconnectAndReconnect_data() { addTransports(); }
