@@ -512,7 +512,8 @@ private slots:
         QVERIFY(seenBox(QStringLiteral("Last row answered: %1 (%2).")
                             .arg(processed)
                             .arg(cell(processed - 1, commandColumn))));
-        QCOMPARE(window->bufferLength(), 0);
+        // Nothing of the job is left to write; at most the reset that follows a restart waits.
+        QVERIFY(waitUntil([&] { return window->bufferLength() == 0; }, 5000));
 
         if (dropLink) {
             QVERIFY(waitUntil([&] { return !widget<QAbstractButton>("cmdFileSend")->isEnabled(); }, 5000));
