@@ -48,6 +48,43 @@ QString withoutSpaces(QString text)
     return text.remove(QLatin1Char(' '));
 }
 
+// When the controller sent its status reports, to tell the query interval from outside.
+class ReportTimes
+{
+public:
+    enum Bound { Below, AtLeast };
+
+    explicit ReportTimes(GrblSimulator &simulator)
+    {
+        m_clock.start();
+        m_connection = QObject::connect(&simulator, &GrblSimulator::lineOut, [this](const QByteArray &line) {
+            if (line.startsWith('<'))
+                m_times << m_clock.elapsed();
+        });
+    }
+    ~ReportTimes() { QObject::disconnect(m_connection); }
+
+    void clear() { m_times.clear(); }
+
+    // The last three gaps between reports all below (or all at least) boundMs.
+    bool lastGaps(Bound bound, qint64 boundMs) const
+    {
+        if (m_times.size() < 4)
+            return false;
+        for (int i = m_times.size() - 3; i < m_times.size(); ++i) {
+            const qint64 gap = m_times.at(i) - m_times.at(i - 1);
+            if ((gap >= boundMs) != (bound == AtLeast))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    QElapsedTimer m_clock;
+    QList<qint64> m_times;
+    QMetaObject::Connection m_connection;
+};
+
 } // namespace
 
 class tst_Job : public QObject
@@ -192,7 +229,7 @@ private:
     }
 
     // Every program row answered "ok", and the controller got exactly the program, in order.
-    void verifyStreamedWhole()
+    void verifyStreamedWhole(int firstLineOfJob = 0)
     {
         QCOMPARE(rowsInState(QStringLiteral("Processed")), programRows());
         // A program end is answered with its message before the "ok".
@@ -202,7 +239,7 @@ private:
                      qPrintable(cell(row, responseColumn)));
         if (!sim())
             return;
-        QCOMPARE(programLinesReceived(), programCommands());
+        QCOMPARE(programLinesReceived(firstLineOfJob), programCommands());
         QCOMPARE(sim()->bytesLost(), qint64(0));
     }
 
@@ -378,44 +415,47 @@ private slots:
         connectWindow();
         if (!sim())
             QSKIP("needs the virtual controller's report times");
-        QList<qint64> reportTimes;
-        QElapsedTimer clock;
-        clock.start();
-        connect(sim(), &GrblSimulator::lineOut, this, [&](const QByteArray &line) {
-            if (line.startsWith('<'))
-                reportTimes << clock.elapsed();
-        });
-        // Gaps between the last three reports, all at least (or all below) the bound.
-        auto lastGaps = [&](bool atLeast, qint64 boundMs) {
-            if (reportTimes.size() < 4)
-                return false;
-            for (int i = reportTimes.size() - 3; i < reportTimes.size(); ++i) {
-                const qint64 gap = reportTimes.at(i) - reportTimes.at(i - 1);
-                if (atLeast != (gap >= boundMs))
-                    return false;
-            }
-            return true;
-        };
-
+        ReportTimes reports(*sim());
         settings()->setQueryStateTime(100);
-        QVERIFY(waitUntil([&] { return lastGaps(false, 500); }, 5000));
+        QVERIFY(waitUntil([&] { return reports.lastGaps(ReportTimes::Below, 500); }, 5000));
 
         auto *testMode = widget<QCheckBox>("chkTestMode");
         QTest::mouseClick(testMode, Qt::LeftButton);
         QVERIFY(waitUntil([&] { return status() == QLatin1String("Check"); }, 10000));
-        reportTimes.clear();
-        QVERIFY(waitUntil([&] { return lastGaps(true, 800); }, 10000));
+        reports.clear();
+        QVERIFY(waitUntil([&] { return reports.lastGaps(ReportTimes::AtLeast, 800); }, 10000));
 
         const int linesBefore = sim()->receivedLines().size();
         QTest::mouseClick(testMode, Qt::LeftButton);
         QVERIFY(waitUntil([&] { return status() == QLatin1String("Idle"); }, 10000));
         QCOMPARE(sim()->state(), GrblSimulator::State::Idle);
+        // The parser state kept when check mode was switched on comes back after the reset.
         QVERIFY(waitUntil([&] {
-            return programLinesReceived(linesBefore).contains(QStringLiteral("G54 G17 G21 G90 G94 M9 T0"))
-                   || programLinesReceived(linesBefore).contains(QStringLiteral("G54G17G21G90G94M9T0"));
+            const QStringList lines = programLinesReceived(linesBefore);
+            return !lines.isEmpty() && withoutSpaces(lines.last()) == QLatin1String("G54G17G21G90G94M9T0");
         }, 5000));
-        reportTimes.clear();
-        QVERIFY(waitUntil([&] { return lastGaps(false, 500); }, 5000));
+        reports.clear();
+        QVERIFY(waitUntil([&] { return reports.lastGaps(ReportTimes::Below, 500); }, 5000));
+    }
+
+    void jobDoneInCheckModeRestoresTheQueryInterval()
+    {
+        startController(ControllerFixture::Transport::Tcp);
+        connectWindow();
+        if (!sim())
+            QSKIP("needs the virtual controller's report times");
+        ReportTimes reports(*sim());
+        settings()->setQueryStateTime(100);
+        QTest::mouseClick(widget<QCheckBox>("chkTestMode"), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return status() == QLatin1String("Check"); }, 10000));
+        loadProgram(shuttleProgram(20, 600));
+        const int firstLineOfJob = sim()->receivedLines().size();
+        answerer->answer(QMessageBox::Ok);
+        clickSend();
+        QVERIFY(waitForJobDone(20000));
+        verifyStreamedWhole(firstLineOfJob);
+        reports.clear();
+        QVERIFY(waitUntil([&] { return reports.lastGaps(ReportTimes::Below, 500); }, 5000));
     }
 
     void errorReplyAsksTheOperator_data()
