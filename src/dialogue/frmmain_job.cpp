@@ -212,6 +212,7 @@ void frmMain::followAbortOnReport(int state, const ControllerStatus &status)
     AbortFollowUp::Report report;
     report.state = state == StateIdle      ? AbortFollowUp::ReportedState::Idle
                    : isHoldState(state)    ? AbortFollowUp::ReportedState::Holding
+                   : state == StateAlarm   ? AbortFollowUp::ReportedState::Alarm
                                            : AbortFollowUp::ReportedState::Other;
     report.x = status.machinePosition.values[0];
     report.y = status.machinePosition.values[1];

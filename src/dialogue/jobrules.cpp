@@ -113,6 +113,9 @@ AbortFollowUp::Action AbortFollowUp::onReport(const Report &report)
         m_y = report.y;
         m_z = report.z;
         return Action::None;
+    case ReportedState::Alarm:
+        // Once: the reset ends the job, and the alarm outlives the reset until an unlock.
+        return report.jobRunning && !report.resetPending ? Action::ResetController : Action::None;
     case ReportedState::Other:
         break;
     }

@@ -77,13 +77,14 @@ QString jobDoneText(qint64 elapsedMs);
 
 // The follow-up of an abort: the machine is held, and once two reports in a row show the
 // same machine position it has stopped and the controller is reset; the first Idle report
-// after that, with no job running and the controller ready, ends the abort.
+// after that, with no job running and the controller ready, ends the abort. An alarm has
+// stopped the machine already and makes it ignore the hold, so it is reset at once.
 class AbortFollowUp
 {
 public:
     enum class Action { None, ResetController, Finish };
 
-    enum class ReportedState { Idle, Holding, Other };
+    enum class ReportedState { Idle, Holding, Alarm, Other };
 
     struct Report
     {

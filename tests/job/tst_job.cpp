@@ -387,6 +387,23 @@ private slots:
                                            == QLatin1String("G54G17G21G90G94M9T0"); }, 5000));
     }
 
+    void abortAfterAnAlarmResetsAtOnce()
+    {
+        // A probe that touches nothing raises an alarm; the rows after it are refused.
+        startController(ControllerFixture::Transport::Serial);
+        connectWindow();
+        QStringList program = shuttleProgram(12, 1200);
+        program.insert(3, QStringLiteral("G38.2 Z5 F100"));
+        loadProgram(program);
+        answerer->answer(QStringLiteral("Abort"));
+        clickSend();
+        QVERIFY(waitUntil([&] { return seenBox(QStringLiteral("Error message(s) received:")); }, 20000));
+        QVERIFY(waitUntil([&] { return !jobRunning(); }, 10000));
+        QVERIFY(waitUntil([&] { return status() == QLatin1String("Alarm"); }, 10000));
+        QVERIFY(!seenBox(QStringLiteral("Job done.")));
+        QVERIFY(cell(4, responseColumn).startsWith(QLatin1String("error:")));
+    }
+
     void abortInCheckModeResetsAtOnce()
     {
         startController(ControllerFixture::Transport::Serial);

@@ -219,6 +219,12 @@ private slots:
                                 {S::Holding, 7, 7, 7, false, A::ResetController}}
             << false << true;
         QTest::newRow("Idle while the job runs") << QList<AbortStep>{{S::Idle, 0, 0, 0, false, A::None}} << true << true;
+        QTest::newRow("alarm during the job resets at once")
+            << QList<AbortStep>{{S::Alarm, 1, 1, 1, false, A::ResetController}, {S::Alarm, 1, 1, 1, true, A::None}}
+            << true << true;
+        QTest::newRow("alarm after the reset waits for the unlock")
+            << QList<AbortStep>{{S::Alarm, 1, 1, 1, false, A::None}, {S::Idle, 1, 1, 1, false, A::Finish}}
+            << false << true;
         QTest::newRow("Idle before the banner") << QList<AbortStep>{{S::Idle, 0, 0, 0, false, A::None}} << false << false;
     }
 
