@@ -69,8 +69,9 @@ bool frmMain::openProgramFile(const QString &fileName)
     loadProgram(std::move(text.lines));
     if (text.nulCount > 0) {
         QMessageBox::warning(this, windowTitle(),
-                             tr("The file contains %n NUL byte(s), which were left out:\n%1", nullptr,
-                                text.nulCount).arg(fileName));
+                             tr("%1\ncontains NUL bytes (%2), which were left out.")
+                                 .arg(fileName)
+                                 .arg(text.nulCount));
     }
     return true;
 }
