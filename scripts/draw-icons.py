@@ -26,6 +26,7 @@ PALE = (0xEC, 0xEF, 0xF1)
 WHITE = (0xFF, 0xFF, 0xFF)
 BLUE = (0x1E, 0x78, 0xC8)
 SKY = (0x90, 0xC6, 0xEE)
+FACE = (0x4F, 0xA3, 0xE0)
 GREEN = (0x2E, 0x9D, 0x4A)
 RED = (0xD3, 0x2F, 0x2F)
 ORANGE = (0xF5, 0x8A, 0x07)
@@ -259,7 +260,7 @@ def cube(highlight=None):
     top, left, right = cube_faces()
     shades = {"top": PALE, "left": LIGHT, "right": (0xB0, 0xBE, 0xC5)}
     for name, face in (("top", top), ("left", left), ("right", right)):
-        c.fill(polygon(face), SKY if name == highlight else shades[name])
+        c.fill(polygon(face), FACE if name == highlight else shades[name])
     for face in (top, left, right):
         c.fill(outline(polygon(face), 2.5), INK)
     return c

@@ -37,8 +37,8 @@ frmMain::frmMain(QWidget *parent)
     // TODO: the handwheel serial port.
 
     fillStatusLists();
-    coordinateSystems = {QStringLiteral("G54"), QStringLiteral("G55"), QStringLiteral("G56"),
-                         QStringLiteral("G57"), QStringLiteral("G58"), QStringLiteral("G59")};
+    coordinateSystems = QStringList{QStringLiteral("G54"), QStringLiteral("G55"), QStringLiteral("G56"),
+                                    QStringLiteral("G57"), QStringLiteral("G58"), QStringLiteral("G59")};
 
     applyEarlyFontAndVsync();
 
@@ -57,6 +57,9 @@ frmMain::frmMain(QWidget *parent)
     ui->cboCommand->setStyleSheet(QStringLiteral(
         "QComboBox {padding: 2;} QComboBox::drop-down {width: 0; border-style: none;} "
         "QComboBox::down-arrow {image: url(noimg);\tborder-width: 0;}"));
+    for (StyledToolButton *button : {ui->cmdXMinus, ui->cmdXPlus, ui->cmdYMinus, ui->cmdYPlus, ui->cmdZMinus, ui->cmdZPlus})
+        button->setBackColor(QColor(153, 180, 209));
+    ui->cmdStop->setBackColor(QColor(255, 140, 140));
     connect(ui->cboCommand, &ComboBox::returnPressed, this, &frmMain::onCboCommandReturnPressed);
     connect(MachineLink::events(), &MachineLinkEvents::linkLost, this, &frmMain::onLinkLost);
 
@@ -105,16 +108,31 @@ frmMain::~frmMain()
     timerSendSerial.stop();
     timerStatusQuery.stop();
     timerUpdateSpindleParser.stop();
-    if (MachineLink::isOpen()) {
-        // Let the controller release the motors; the byte needs the event loop to leave.
-        sendRealtime(0x17);
-        QEventLoop flush;
-        QTimer::singleShot(100, &flush, &QEventLoop::quit);
-        flush.exec(QEventLoop::ExcludeUserInputEvents);
-        MachineLink::close();
-    }
+    releaseMotorsAndCloseLink();
     // TODO: close the handwheel port.
     delete ui;
+}
+
+// The stepper-disable byte goes out whichever way the window ends, and it is the last thing
+// the controller receives: it needs the event loop for a moment to leave the port or socket,
+// and meanwhile neither the sender nor the status query may write behind it.
+void frmMain::releaseMotorsAndCloseLink()
+{
+    if (!MachineLink::isOpen())
+        return;
+    const bool sending = timerSendSerial.isActive();
+    const bool querying = timerStatusQuery.isActive();
+    timerSendSerial.stop();
+    timerStatusQuery.stop();
+    sendRealtime(0x17);
+    QEventLoop flush;
+    QTimer::singleShot(100, &flush, &QEventLoop::quit);
+    flush.exec(QEventLoop::ExcludeUserInputEvents);
+    MachineLink::close();
+    if (sending)
+        timerSendSerial.start();
+    if (querying)
+        timerStatusQuery.start();
 }
 
 // The font size and vsync settings act on objects created before the settings are loaded:
@@ -224,9 +242,8 @@ void frmMain::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    if (MachineLink::isOpen())
-        MachineLink::close();
     timerProcessData.stop();
+    releaseMotorsAndCloseLink();
     commands.clear();
     QMainWindow::closeEvent(event);
 }
@@ -295,5 +312,10 @@ void frmMain::updateControlsState()
         button->style()->unpolish(button);
         button->ensurePolished();
     }
-    // TODO: the heightmap mode properties and the jog selectors' editability and font.
+    // The heightmap table and its grid settings belong to heightmap mode only.
+    ui->tblHeightMap->setVisible(heightMapMode);
+    ui->grpHeightMapSettings->setVisible(heightMapMode);
+    // TODO: the heightmap mode: drawer visibility, grpProgram's title and "overrided" mark,
+    // cmdFileSend reading "Probe", chkHeightMapUse, cmdHeightMapMode and widgetHeightMap.
+    // TODO: the jogging: the jog selectors' editability and font size.
 }

@@ -53,6 +53,7 @@ private:
     void setupDialogueTimers();
     void colorButton(QWidget *button, const QColor &color);
     void adjustCheckBoxTexts();
+    void releaseMotorsAndCloseLink();
 
     Ui::frmMain *ui;
     frmSettings *m_settings = nullptr;      // child of the window
@@ -135,6 +136,8 @@ public:
     // Queues one command (marker: program row or a negative CommandMarker). Dropped while
     // disconnected or before the controller has answered a reset.
     void sendCommand(const QString &text, int marker = PlainCommandMarker, bool echo = true);
+    // False between a controller reset and the banner that answers it.
+    bool isControllerReady() const { return controllerReady; }
     // Writes one real-time byte at once, outside the queue.
     void sendRealtime(char byte);
     int bufferLength() const;
@@ -190,6 +193,7 @@ public:
     void resetController();
 
 private:
+    void beginControllerReset(int consoleIndex);
     void processReplies();
     void drainReceivedLines();
     void processLine(const QString &line);

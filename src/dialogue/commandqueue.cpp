@@ -9,7 +9,8 @@ CommandEntry makeCommandEntry(const QString &text, int marker, int consoleIndex)
     entry.command = text.toUpper();
     entry.tableIndex = marker;
     entry.consoleIndex = consoleIndex;
-    entry.length = text.length() + 1;
+    // Upper-casing can lengthen a text ("ß" becomes "SS"): count what goes out.
+    entry.length = qMax(text.length(), entry.command.length()) + 1;
     return entry;
 }
 
@@ -42,7 +43,17 @@ bool isToolChangeCommand(const QString &command, bool useM6)
 
 QByteArray commandLineBytes(const CommandEntry &entry)
 {
-    return (entry.command + QLatin1Char('\r')).toLatin1();
+    // The controller takes bytes from 0x80 up and control bytes such as 0x18 as real-time
+    // commands wherever they appear (0x84 opens the safety door, 0x18 resets), and
+    // characters Latin-1 lacks would go out as "?". None of them belongs in a line.
+    QByteArray bytes;
+    bytes.reserve(entry.command.size() + 1);
+    for (const QChar character : entry.command) {
+        if (character.unicode() >= 0x20 && character.unicode() < 0x7F)
+            bytes.append(char(character.unicode()));
+    }
+    bytes.append('\r');
+    return bytes;
 }
 
 SentCommandEffects sentCommandEffects(const CommandEntry &entry, bool useM6)

@@ -46,7 +46,8 @@ bool isProgramEndCommand(const QString &command);
 // and the command is not a comment line.
 bool isToolChangeCommand(const QString &command, bool useM6);
 
-// The bytes written for an entry: the command, "\r", Latin-1.
+// The bytes written for an entry: the command and "\r", without the characters outside
+// printable ASCII, which the controller would take as real-time commands or drop.
 QByteArray commandLineBytes(const CommandEntry &entry);
 
 // What writing one entry changes in the sender's state.

@@ -24,6 +24,15 @@ void frmMain::resetController()
 {
     qDebug() << "GRBL Reset";
     ui->txtConsole->clear();
+    const int consoleIndex = m_settings->showUICommands() ? appendConsoleLine(tr("连接成功")) : -1;
+    beginControllerReset(consoleIndex);
+    updateControlsState();
+}
+
+// The soft reset and what it makes of the dialogue: no job, nothing in flight, and nothing
+// sent until the controller's banner answers the reset entry.
+void frmMain::beginControllerReset(int consoleIndex)
+{
     sendControlPacket(softResetByte);
 
     jobRunning = false;
@@ -34,12 +43,11 @@ void frmMain::resetController()
     controllerReady = false;
     lastStatus = -1;
     statusPoll.reset();
+    controllerSilentShown = false;
     commands.clear();
     // A reply half collected before the reset will never be completed.
     response.clear();
 
-    const int consoleIndex = m_settings->showUICommands() ? appendConsoleLine(tr("连接成功")) : -1;
-    // The controller's banner answers the reset; until then sendCommand drops everything.
     CommandEntry reset;
     reset.command = resetCommandText();
     reset.tableIndex = PlainCommandMarker;
@@ -47,8 +55,6 @@ void frmMain::resetController()
     reset.length = resetCommandLength;
     commands.enqueue(reset);
     commands.moveNextToSent();
-
-    updateControlsState();
 }
 
 void frmMain::processReplies()
@@ -162,19 +168,14 @@ void frmMain::processUnsolicitedLine(const QString &line)
     appendConsoleLine(line);
 }
 
-// The controller restarted by itself: nothing sent before will be answered.
+// The controller restarted by itself. Lines that were still on their way reach the new
+// controller and are answered after its banner; counted against the next commands, those
+// replies would free buffer room that is still taken. So the dialogue starts over as after
+// a connect: one soft reset, and nothing counts until its banner (the console is kept).
 void frmMain::handleHardwareReset()
 {
     qDebug() << "Hardware reset";
-    jobRunning = false;
-    jobTransferred = true;
-    nextJobRow = 0;
-    resetPending = false;
-    homingInProgress = false;
-    lastStatus = -1;
     parserStateRefresh = true;
-    statusPoll.reset();
-    commands.clear();
-    response.clear();
+    beginControllerReset(-1);
     updateControlsState();
 }

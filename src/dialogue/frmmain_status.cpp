@@ -64,7 +64,7 @@ void frmMain::showSilentController()
 
 void frmMain::processStatusReport(const QString &line)
 {
-    statusPoll.answered(dialogueClock.elapsed());
+    statusPoll.answered();
     controllerSilentShown = false;
 
     const bool useRotary = m_settings->useRotary();
@@ -100,7 +100,7 @@ void frmMain::processStatusReport(const QString &line)
         showOverridesAndAccessories(status);
     }
     if (report.feed)
-        m_speedStateText = speedStateText(status);
+        m_speedStateText = ::speedStateText(status);
     // TODO: the 3D view: show the pin and speed lines.
 
     controllerStatus = status;
@@ -142,7 +142,7 @@ void frmMain::showPositions(const ControllerStatus &status, bool useRotary)
 
 void frmMain::showOverridesAndAccessories(const ControllerStatus &status)
 {
-    m_pinStateText = pinStateText(status);
+    m_pinStateText = ::pinStateText(status);
     if (status.spindleOn) {
         timerToolAnimation.start(25, this);
         ui->cmdSpindle->setChecked(true);

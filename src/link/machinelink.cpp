@@ -18,8 +18,10 @@ public:
         QObject::connect(&serialPort, &QSerialPort::readyRead, &events, &MachineLinkEvents::dataArrived);
         QObject::connect(&socket, &QTcpSocket::readyRead, &events, &MachineLinkEvents::dataArrived);
         QObject::connect(&serialPort, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
-            // A vanished device reports a resource error; the port is useless after it.
-            if (error == QSerialPort::ResourceError && serialPort.isOpen()) {
+            // A vanished device (adapter unplugged, terminal hung up) fails every read from
+            // then on; left open it would report the same error in a busy loop.
+            const bool deviceGone = error == QSerialPort::ResourceError || error == QSerialPort::ReadError;
+            if (deviceGone && serialPort.isOpen()) {
                 const QString reason = serialPort.errorString();
                 serialPort.close();
                 emit events.linkLost(reason);
@@ -70,6 +72,13 @@ QIODevice *activeDevice()
     }
 }
 
+// The active device when it is open: reading a closed one only produces warnings.
+QIODevice *openDevice()
+{
+    QIODevice *device = activeDevice();
+    return device && device->isOpen() ? device : nullptr;
+}
+
 } // namespace
 
 namespace MachineLink {
@@ -87,9 +96,10 @@ bool connectTcp(const QString &host, quint16 port)
 {
     LinkState &link = state();
     link.linkInterface = LinkInterface::Ethernet;
+    // Cleared first: dropping our own connection is no lost link.
+    link.connected = false;
     if (link.socket.state() != QAbstractSocket::UnconnectedState)
         link.socket.abort();
-    link.connected = false;
     link.host = host;
     link.port = port;
     link.socket.connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
@@ -139,25 +149,25 @@ qint64 write(const QByteArray &bytes)
 
 QByteArray readLine()
 {
-    QIODevice *device = activeDevice();
+    QIODevice *device = openDevice();
     return device ? device->readLine() : QByteArray();
 }
 
 bool canReadLine()
 {
-    QIODevice *device = activeDevice();
+    QIODevice *device = openDevice();
     return device && device->canReadLine();
 }
 
 qint64 bytesAvailable()
 {
-    QIODevice *device = activeDevice();
+    QIODevice *device = openDevice();
     return device ? device->bytesAvailable() : 0;
 }
 
 qint64 read(char *buffer, qint64 maximum)
 {
-    QIODevice *device = activeDevice();
+    QIODevice *device = openDevice();
     return device ? device->read(buffer, maximum) : 0;
 }
 

@@ -17,12 +17,12 @@ void ComboBox::storeText()
 
 void ComboBox::keyPressEvent(QKeyEvent *event)
 {
-    const int key = event->key();
+    const bool entered = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     // A full history refuses new entries, so the oldest makes room first. The base class
     // may still store nothing (an empty line, a command already in the history); the
     // oldest entry then goes back rather than being lost.
     QString oldest;
-    const bool madeRoom = key == Qt::Key_Return && count() > 0 && count() == maxCount();
+    const bool madeRoom = entered && count() > 0 && count() == maxCount();
     if (madeRoom) {
         oldest = itemText(count() - 1);
         removeItem(count() - 1);
@@ -30,7 +30,7 @@ void ComboBox::keyPressEvent(QKeyEvent *event)
     QComboBox::keyPressEvent(event);
     if (madeRoom && count() < maxCount())
         addItem(oldest);
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    if (entered) {
         emit returnPressed();
         setCurrentIndex(-1);
     }

@@ -15,7 +15,8 @@ public:
     void storeText();
 
 signals:
-    // Return or Enter was pressed; the line has already been stored and emptied.
+    // Return or Enter was pressed: the entered line is still the current text here, and
+    // the line is emptied right after.
     void returnPressed();
 
 protected:

@@ -38,6 +38,12 @@ public:
     }
 
     QString name() const { return m_name; }
+    // The device goes away as an unplugged adapter does.
+    void hangUp()
+    {
+        ::close(m_master);
+        m_master = -1;
+    }
     void send(const QByteArray &bytes) { QCOMPARE(::write(m_master, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size())); }
 
     // Bytes the link wrote, waiting up to a bound for count of them.
@@ -147,6 +153,16 @@ private slots:
         QVERIFY(!MachineLink::errorString().isEmpty());
     }
 
+    void serialDeviceVanishingIsALostLink()
+    {
+        PseudoTerminal terminal;
+        QVERIFY(MachineLink::openSerial(terminal.name(), 115200));
+        QSignalSpy lost(MachineLink::events(), &MachineLinkEvents::linkLost);
+        terminal.hangUp();
+        QVERIFY(mirabel::test::waitUntil([&]() { return lost.count() == 1; }));
+        QVERIFY(!MachineLink::isOpen());
+    }
+
     void tcpLinesBothWays()
     {
         LoopbackController controller;
@@ -187,6 +203,18 @@ private slots:
         controller.peer()->close();
         QVERIFY(mirabel::test::waitUntil([&]() { return lost.count() == 1; }));
         QVERIFY(!MachineLink::isOpen());
+    }
+
+    void reconnectingIsNoLostLink()
+    {
+        LoopbackController first;
+        LoopbackController second;
+        QVERIFY(MachineLink::connectTcp(QStringLiteral("127.0.0.1"), first.port()));
+        QSignalSpy lost(MachineLink::events(), &MachineLinkEvents::linkLost);
+        QVERIFY(MachineLink::connectTcp(QStringLiteral("127.0.0.1"), second.port()));
+        QVERIFY(MachineLink::isOpen());
+        QVERIFY(second.peer());
+        QCOMPARE(lost.count(), 0);
     }
 
     void closeClosesPortAndSocket()
