@@ -2,6 +2,7 @@
 
 #include "grblcodes.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace mirabel::sim {
@@ -741,7 +742,9 @@ std::vector<Axes> arcSegments(const Axes &start, const Axes &target, const Axes 
         travel += 2 * M_PI;
     }
     const double chord = std::sqrt(tolerance * (2 * radius - tolerance));
-    const int segments = chord > 0 ? int(std::floor(std::fabs(0.5 * travel * radius) / chord)) : 0;
+    // Capped so that an absurd radius costs coarser segments instead of all the memory.
+    constexpr double maxSegments = 50000;
+    const int segments = chord > 0 ? int(std::min(maxSegments, std::floor(std::fabs(0.5 * travel * radius) / chord))) : 0;
     std::vector<Axes> points;
     points.reserve(std::size_t(segments) + 1);
     for (int i = 1; i < segments; ++i) {

@@ -219,10 +219,15 @@ void GrblSimulator::receive(const QByteArray &bytes)
 {
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
-        if (isRealtime(byte))
+        if (isRealtime(byte)) {
             handleRealtime(byte);
-        else
-            m_receiveBuffer.push(c);
+            continue;
+        }
+        // The controller's reader keeps up with the line unless it is blocked, so a full ring
+        // is drained before the next byte lands; only a blocked reader loses bytes.
+        if (m_receiveBuffer.available() == 0)
+            pump();
+        m_receiveBuffer.push(c);
     }
     pump();
 }
@@ -915,14 +920,15 @@ void GrblSimulator::scheduleMoves(const std::vector<LinearMove> &moves)
 
 void GrblSimulator::scheduleProbe(const ProbeMove &probe)
 {
+    auto refused = std::make_shared<bool>(false);
     m_steps.push_back(syncStep());
-    m_steps.push_back([this, probe] {
+    m_steps.push_back([this, probe, refused] {
         const bool contact = probeContact(m_planner.position());
         if (contact != probe.away) {
+            // Already touching (or, probing away, not touching): no motion and no result.
             raiseAlarm(Alarm::ProbeFailInitial);
             m_gc.position = m_planner.position();
-            m_steps.erase(m_steps.begin() + 1, m_steps.end());
-            m_steps.push_back([] { return StepResult::Done; });
+            *refused = true;
             return StepResult::Done;
         }
         const bool away = probe.away;
@@ -931,7 +937,9 @@ void GrblSimulator::scheduleProbe(const ProbeMove &probe)
         m_state = State::Run;
         return StepResult::Done;
     });
-    m_steps.push_back([this, probe] {
+    m_steps.push_back([this, probe, refused] {
+        if (*refused)
+            return StepResult::Done;
         if (!m_planner.isEmpty() || m_state == State::Hold)
             return StepResult::Wait;
         m_planner.setProbeInput(nullptr);

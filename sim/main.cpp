@@ -154,12 +154,12 @@ int main(int argc, char *argv[])
         std::printf("%s\n", qPrintable(pty->devicePath()));
     }
     if (parser.isSet(QStringLiteral("tcp")) || !pty) {
-        const QString spec = parser.isSet(QStringLiteral("tcp")) ? parser.value(QStringLiteral("tcp"))
+        const QString listenAddress = parser.isSet(QStringLiteral("tcp")) ? parser.value(QStringLiteral("tcp"))
                                                                  : QStringLiteral("127.0.0.1:30501");
-        const int colon = spec.lastIndexOf(QLatin1Char(':'));
+        const int colon = listenAddress.lastIndexOf(QLatin1Char(':'));
         bool portOk = false;
-        const uint port = spec.mid(colon + 1).toUInt(&portOk);
-        const QHostAddress address(spec.left(colon));
+        const uint port = listenAddress.mid(colon + 1).toUInt(&portOk);
+        const QHostAddress address(listenAddress.left(colon));
         if (colon <= 0 || !portOk || port > 65535 || address.isNull())
             fail(QStringLiteral("--tcp needs HOST:PORT with a numeric address, for example 127.0.0.1:30501"));
         tcp = std::make_unique<TcpFrontEnd>(simulator);

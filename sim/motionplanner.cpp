@@ -24,21 +24,44 @@ double MotionPlanner::lengthBetween(const Axes &from, const Axes &to) const
     return std::sqrt(sum);
 }
 
+double MotionPlanner::cornerSpeed(const Axes &before, const Axes &after) const
+{
+    double cosTheta = 0.0;
+    for (int axis = 0; axis < m_axes; ++axis)
+        cosTheta -= before[axis] * after[axis];
+    if (cosTheta > 0.999999)
+        return 0.0; // a reversal stops
+    if (cosTheta < -0.999999)
+        return 1e300; // straight on
+    Axes bend{};
+    double bendLength = 0.0;
+    for (int axis = 0; axis < m_axes; ++axis) {
+        bend[axis] = after[axis] - before[axis];
+        bendLength += bend[axis] * bend[axis];
+    }
+    bendLength = std::sqrt(bendLength);
+    for (int axis = 0; axis < m_axes; ++axis)
+        bend[axis] /= bendLength;
+    const double sinHalf = std::sqrt(0.5 * (1.0 - cosTheta));
+    const double deviation = m_settings.value(11);
+    return std::sqrt(acceleration(bend) * deviation * sinHalf / (1.0 - sinHalf));
+}
+
 void MotionPlanner::push(MotionBlock block)
 {
     const Axes &from = m_blocks.empty() ? m_position : m_blocks.back().target;
     block.length = lengthBetween(from, block.target);
     if (block.length < minimumLength)
         return; // the controller drops empty blocks
-    if (!m_blocks.empty())
-        m_queuedBehindFront += block.length;
+    for (int axis = 0; axis < m_axes; ++axis)
+        block.unit[axis] = (block.target[axis] - from[axis]) / block.length;
+    block.entryLimit = m_blocks.empty() ? 0.0 : cornerSpeed(m_blocks.back().unit, block.unit);
     m_blocks.push_back(block);
 }
 
 void MotionPlanner::clear()
 {
     m_blocks.clear();
-    m_queuedBehindFront = 0.0;
     m_speed = 0.0;
     m_stopping = false;
 }
@@ -93,12 +116,24 @@ Axes MotionPlanner::contactPoint(const Axes &from, const Axes &to) const
 void MotionPlanner::finishFront()
 {
     m_blocks.pop_front();
-    if (!m_blocks.empty())
-        m_queuedBehindFront -= m_blocks.front().length;
-    if (m_blocks.empty() || m_queuedBehindFront < 0.0)
-        m_queuedBehindFront = 0.0;
     if (m_blocks.empty())
         m_speed = 0.0;
+}
+
+// The fastest the machine may go now and still slow down in time for every corner ahead and
+// for the end of the queue.
+double MotionPlanner::lookAheadLimit(double remaining, double accel) const
+{
+    double limit = 1e300;
+    double distance = remaining;
+    for (std::size_t i = 1; i < m_blocks.size(); ++i) {
+        if (2.0 * accel * distance >= limit * limit)
+            return limit; // nothing further ahead can be stricter
+        const double entry = m_blocks[i].entryLimit;
+        limit = std::min(limit, std::sqrt(entry * entry + 2.0 * accel * distance));
+        distance += m_blocks[i].length;
+    }
+    return std::min(limit, std::sqrt(2.0 * accel * distance));
 }
 
 MotionPlanner::Step MotionPlanner::advance(double dt)
@@ -122,9 +157,8 @@ MotionPlanner::Step MotionPlanner::advance(double dt)
         if (m_stopping) {
             next = std::max(0.0, m_speed - accel * h);
         } else {
-            const double toEnd = remaining + m_queuedBehindFront;
             const double limit = std::min(blockSpeedLimit(block, unit),
-                                          std::max(std::sqrt(2.0 * accel * toEnd), accel * h));
+                                          std::max(lookAheadLimit(remaining, accel), accel * h));
             next = m_speed < limit ? std::min(limit, m_speed + accel * h) : limit;
         }
         const double distance = 0.5 * (m_speed + next) * h;

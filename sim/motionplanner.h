@@ -15,12 +15,15 @@ struct MotionBlock
     Axes target{};
     double feed = 0.0; // mm/min; rapids run at the axes' maximum rates
     BlockKind kind = BlockKind::Feed;
-    double length = 0.0; // filled in by the planner
+    double length = 0.0;     // filled in by the planner
+    Axes unit{};             // direction, filled in by the planner
+    double entryLimit = 0.0; // highest speed at its start (mm/s), from the corner it makes
 };
 
 // The block queue and the machine that follows it in simulated time. Speed ramps with the
-// axes' acceleration, follows the overrides, slows to a stop at the end of the queue and on a
-// hold; a probing block stops where the probe input first becomes active.
+// axes' acceleration, follows the overrides, slows down for corners (junction deviation $11)
+// and to a stop at the end of the queue and on a hold; a probing block stops where the probe
+// input first becomes active.
 class MotionPlanner
 {
 public:
@@ -62,6 +65,8 @@ private:
     double blockSpeedLimit(const MotionBlock &block, const Axes &unit) const;
     double acceleration(const Axes &unit) const;
     double lengthBetween(const Axes &from, const Axes &to) const;
+    double cornerSpeed(const Axes &before, const Axes &after) const;
+    double lookAheadLimit(double remaining, double accel) const;
     Axes contactPoint(const Axes &from, const Axes &to) const;
     void finishFront();
 
@@ -69,7 +74,6 @@ private:
     int m_axes;
     int m_capacity;
     std::deque<MotionBlock> m_blocks;
-    double m_queuedBehindFront = 0.0;
     Axes m_position{};
     double m_speed = 0.0; // mm/s
     int m_feedOverride = 100;

@@ -8,6 +8,8 @@
 #include "widgets/combobox.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QStandardPaths>
 #include <QLCDNumber>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -98,6 +100,9 @@ private:
 private slots:
     void init()
     {
+        // Every test starts from the defaults, whatever the previous window saved.
+        QFile::remove(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
+                      + QStringLiteral("/settings.ini"));
         window = std::make_unique<frmMain>();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));

@@ -10,6 +10,8 @@
 #include "widgets/combobox.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QStandardPaths>
 #include <QLCDNumber>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -126,6 +128,9 @@ private:
 private slots:
     void init()
     {
+        // Every test starts from the defaults, whatever the previous window saved.
+        QFile::remove(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
+                      + QStringLiteral("/settings.ini"));
         window = std::make_unique<frmMain>();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -238,6 +243,21 @@ private slots:
         typeCommand(QStringLiteral("$I"));
         QVERIFY2(waitUntil([&]() { return console().contains(QStringLiteral("$I < [VER:")); }),
                  qPrintable(consoleLines().join(QLatin1Char('|'))));
+    }
+
+    void aDroppedLinkLeavesTheWindowDisconnected_data() { addTransports(); }
+    void aDroppedLinkLeavesTheWindowDisconnected()
+    {
+        QFETCH(Transport, transport);
+        SimOptions options;
+        options.dropAfter = 2;
+        connectTo(transport, options);
+        for (int i = 0; i < 5; ++i)
+            window->sendCommand(QStringLiteral("G4 P0.0%1").arg(i + 1));
+        QVERIFY(waitUntil([&]() { return widget<QPushButton>("btnConnect")->text() == QLatin1String("Connect"); }));
+        QCOMPARE(status(), QStringLiteral("Not connected"));
+        QVERIFY(waitUntil([&]() { return console().contains(QStringLiteral("Connection lost")); }));
+        QVERIFY(widget<QComboBox>("comboInterface")->isEnabled());
     }
 
     void disconnectAndReconnect_data() { addTransports(); }
