@@ -8,7 +8,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QPointer>
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QSettings>
@@ -65,7 +68,8 @@ QStringList commandsOf(const GCodeTableModel &model)
 }
 
 // Answers the window's open and save dialogs: a path is chosen and accepted, an empty
-// answer cancels. Dialog titles are recorded.
+// answer cancels. Dialog titles are recorded. A dialog that does not close on its answer
+// is cancelled after a while, so that the test fails instead of waiting for ever.
 class FileDialogAnswerer : public QObject
 {
 public:
@@ -76,27 +80,42 @@ public:
     }
     void answer(const QString &path) { m_answers << path; }
     const QStringList &titles() const { return m_titles; }
-    int pending() const { return m_answers.size(); }
 
 private:
     void poll()
     {
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible() || m_answers.isEmpty())
+        if (!dialog || !dialog->isVisible())
+            return;
+        if (dialog == m_answered) {
+            if (m_sinceAnswer.elapsed() > 5000) {
+                m_titles << QStringLiteral("<stuck>");
+                dialog->reject();
+            }
+            return;
+        }
+        if (m_answers.isEmpty())
             return;
         m_titles << dialog->windowTitle();
+        m_answered = dialog;
+        m_sinceAnswer.start();
         const QString path = m_answers.takeFirst();
         if (path.isEmpty()) {
             dialog->reject();
-        } else {
-            dialog->selectFile(path);
-            QMetaObject::invokeMethod(dialog, "accept");
+            return;
         }
+        // The name goes into the name field itself: selectFile leaves a focused field alone.
+        dialog->selectFile(path);
+        if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            name->setText(path);
+        QMetaObject::invokeMethod(dialog, "accept");
     }
 
     QTimer m_timer;
     QStringList m_answers;
     QStringList m_titles;
+    QPointer<QFileDialog> m_answered;
+    QElapsedTimer m_sinceAnswer;
 };
 
 // Records every progress dialog the window shows; can cancel it as soon as it appears.
