@@ -360,15 +360,21 @@ private slots:
         QCOMPARE(answerer.seen().at(0).title, window->windowTitle());
         QVERIFY(files.titles().isEmpty());
 
+        // Yes, then no name for the program: nothing is saved, so nothing is dropped.
+        answerer.answer(QMessageBox::Yes);
+        files.answer(QString());
+        openButton()->click();
+        QCOMPARE(files.titles(), QStringList{"Save file as"});
+
         // No drops the changes: the dialog opens, and the next open no longer asks.
         answerer.answer(QMessageBox::No);
         files.answer(QString());
         openButton()->click();
-        QCOMPARE(files.titles(), QStringList{"Open"});
+        QCOMPARE(files.titles(), (QStringList{"Save file as", "Open"}));
         files.answer(QString());
         openButton()->click();
-        QCOMPARE(files.titles().size(), 2);
-        QCOMPARE(boxTexts(answerer).size(), 2);
+        QCOMPARE(files.titles().size(), 3);
+        QCOMPARE(boxTexts(answerer).size(), 3);
         QCOMPARE(commandsOf(model()), (QStringList{"G0 X1", "G1 Y2 F50", ""}));
     }
 
@@ -389,6 +395,11 @@ private slots:
         QCOMPARE(contentOf(saved), QByteArray("G0 X1\r\n(pocket)\r\nM30\r\n"));
         QCOMPARE(commandsOf(model()), (QStringList{"G0 Z5", ""}));
         QCOMPARE(answerer.pendingAnswers(), 0);
+
+        window.reset();   // settings are written when the window goes
+        QSettings settings(settingsFileName(), QSettings::IniFormat);
+        QCOMPARE(settings.value("recentFiles").toStringList(), (QStringList{saved, next}));
+        QCOMPARE(settings.value("lastFolder").toString(), folder.path());
     }
 
     void failedSaveKeepsTheOldFileAndTheChanges_data()
