@@ -354,8 +354,11 @@ void GrblSimulator::cycleStart()
     case State::Door:
         if (!m_planner.isHalted())
             return; // only a completed hold resumes
-        if (m_state == State::Door)
+        if (m_state == State::Door) {
             applySpindle(m_gc.modal.spindle, m_gc.spindleSpeed);
+            m_flood = m_gc.modal.flood;
+            m_mist = m_gc.modal.mist;
+        }
         if (m_spindleStopped) {
             send("[MSG:Restoring spindle]");
             m_spindleStopped = false;
@@ -805,15 +808,15 @@ void GrblSimulator::applySpindle(int mode, double speed)
 
 void GrblSimulator::executeGcode(const QByteArray &text)
 {
-    if (m_state == State::Tool && m_toolAcknowledged && !text.contains("G10")) {
-        m_lineStatus = Status::ToolChangePending;
-        return;
-    }
     const ParsedBlock block = parseBlock(text, m_gc, m_stored, parserConfig());
     if (block.status != Status::Ok) {
         m_lineStatus = block.status;
         if (isHal())
             m_halRepeatedError = block.status;
+        return;
+    }
+    if (m_state == State::Tool && (!block.moves.empty() || block.probe)) {
+        m_lineStatus = Status::ToolChangePending; // only jogs move while a tool change waits
         return;
     }
     const GcodeState before = m_gc;
@@ -1039,7 +1042,8 @@ bool GrblSimulator::motionAllowed() const
 
 void GrblSimulator::tick()
 {
-    const double dt = m_clock.restart() / 1000.0 * m_options.speed;
+    const double dt = double(m_clock.nsecsElapsed()) * 1e-9 * m_options.speed;
+    m_clock.restart();
     m_simTime += dt;
     advanceMotion(dt);
     pump();

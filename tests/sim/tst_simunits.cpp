@@ -255,6 +255,40 @@ private slots:
         QVERIFY(accessories.contains("|FS:0,500"));
     }
 
+    void programPauseAndSafetyDoor()
+    {
+        Harness h;
+        h.sim.setSpeed(20);
+        h.send("M3S800");
+        QCOMPARE(h.send("M0"), QByteArrayList()); // its reply waits for the resume
+        QVERIFY(h.report().startsWith("<Hold:0"));
+        QCOMPARE(h.send("G0X1"), QByteArrayList()); // not read while paused
+        h.sim.receive("~");
+        QVERIFY(mirabel::test::waitUntil([&] { return h.lines.count("ok") == 3; }));
+        h.send("G1X60F600");
+        QVERIFY(mirabel::test::waitUntil([&] { return h.sim.machinePosition()[0] > 5; }));
+        h.sim.receive(QByteArray(1, char(0x84)));
+        QCOMPARE(h.lines.last(), QByteArray("[MSG:Check Door]"));
+        QVERIFY(mirabel::test::waitUntil([&] { return h.report().startsWith("<Door:0"); }));
+        QVERIFY(!h.report().contains("A:S"));
+        h.sim.receive("~");
+        QVERIFY(h.report().startsWith("<Run"));
+        h.sim.setSpeed(500);
+        QVERIFY(h.waitIdle());
+        QCOMPARE(h.sim.machinePosition()[0], 60.0);
+    }
+
+    void feedOverrideChangesTheSpeed()
+    {
+        Harness h;
+        h.sim.setSpeed(1);
+        h.send("G1X100F300");
+        QVERIFY(mirabel::test::waitUntil([&] { return h.report().contains("|FS:300,"); }));
+        h.sim.receive(QByteArray(1, char(0x91)));
+        QVERIFY(mirabel::test::waitUntil([&] { return h.report().contains("|FS:330,"); }));
+        h.sim.receive(QByteArray(1, char(0x18)));
+    }
+
     void softLimitAlarmNeedsAReset()
     {
         SimOptions options = Harness::fastOptions();
