@@ -58,13 +58,14 @@ void frmMain::showSilentController()
     ui->txtStatus->setStyleSheet(styleSheet);
     ui->new_txt_zhuangtai->setText(silentControllerCaption());
     ui->new_txt_zhuangtai->setStyleSheet(styleSheet);
-    // The next report repaints the state whatever it is.
-    lastStatus = -1;
 }
 
 void frmMain::processStatusReport(const QString &line)
 {
     statusPoll.answered();
+    // After a silence the state is repainted whatever it is; the last state itself is kept,
+    // so a job that ended meanwhile is still seen going from Run to Idle.
+    const bool repaintState = controllerSilentShown;
     controllerSilentShown = false;
 
     const bool useRotary = m_settings->useRotary();
@@ -83,7 +84,7 @@ void frmMain::processStatusReport(const QString &line)
     }
 
     const int state = report.state;
-    if (state != lastStatus)
+    if (state != lastStatus || repaintState)
         showControllerState(state);
     updateStateControls(state);
     // TODO: job control: the elapsed time and the job-done check.

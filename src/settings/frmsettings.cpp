@@ -30,6 +30,13 @@ QString frmSettings::defaultIpAddress()
     return QStringLiteral("192.168.1.200");
 }
 
+// The page is as wide as its widest section, and dragging a section scrolls the page.
+void frmSettings::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    ui->scrollSettings->updateMinimumWidth();
+}
+
 // One category entry per section, in page order; the entry carries the section's name.
 void frmSettings::fillCategories()
 {

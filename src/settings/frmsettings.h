@@ -57,6 +57,9 @@ public:
     QString ipAddress() const;
     void setIpAddress(const QString &address);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private slots:
     void on_listCategories_currentRowChanged(int row);
     void on_cmdOK_clicked();

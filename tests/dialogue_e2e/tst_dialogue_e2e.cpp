@@ -134,6 +134,18 @@ private slots:
         QVERIFY(waitUntil([&]() { return consoleLines().contains(QStringLiteral("$I < ok")); }));
     }
 
+    void theSendButtonSendsAndRemembersTheLine()
+    {
+        connectTo(ScriptedController::SerialPty);
+        auto *box = widget<ComboBox>("cboCommand");
+        QTest::keyClicks(box->lineEdit(), QStringLiteral("$n"));
+        QTest::mouseClick(widget<QToolButton>("cmdCommandSend"), Qt::LeftButton);
+        QVERIFY(waitUntil([&]() { return consoleLines().contains(QStringLiteral("$n < ok")); }));
+        QCOMPARE(controller->commandLines(), QStringList{QStringLiteral("$N")});
+        QCOMPARE(box->itemText(0), QStringLiteral("$n"));
+        QVERIFY(box->currentText().isEmpty());
+    }
+
     void consoleCommandsAreAnsweredUnderThemselves_data()
     {
         QTest::addColumn<ScriptedController::Transport>("transport");

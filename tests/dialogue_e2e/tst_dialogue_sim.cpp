@@ -2,69 +2,32 @@
 // line protocol) and over real loopback TCP (framed packets): what an operator sees in the
 // window and what the controller received.
 #include "app/frmmain.h"
+#include "controllerfixture.h"
 #include "grblsimulator.h"
-#include "ptyfrontend.h"
 #include "settings/frmsettings.h"
-#include "tcpfrontend.h"
 #include "testsupport.h"
 #include "widgets/combobox.h"
 
 #include <QComboBox>
 #include <QFile>
-#include <QStandardPaths>
 #include <QLCDNumber>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QToolButton>
 
 #include <memory>
 
-using mirabel::sim::GrblSimulator;
-using mirabel::sim::PtyFrontEnd;
 using mirabel::sim::SimOptions;
-using mirabel::sim::TcpFrontEnd;
+using mirabel::test::ControllerFixture;
 using mirabel::test::waitUntil;
 
-namespace {
+using Transport = ControllerFixture::Transport;
+constexpr Transport Pty = Transport::Serial;
+constexpr Transport Tcp = Transport::Tcp;
 
-enum Transport { Pty, Tcp };
-
-// The virtual controller in this process, served on one of its two front ends.
-struct VirtualController
-{
-    VirtualController(Transport transport, const SimOptions &options)
-        : simulator(options)
-    {
-        QString error;
-        if (transport == Pty) {
-            pty = std::make_unique<PtyFrontEnd>(simulator);
-            if (!pty->open(&error))
-                qFatal("%s", qPrintable(error));
-        } else {
-            tcp = std::make_unique<TcpFrontEnd>(simulator);
-            if (!tcp->listen(QHostAddress::LocalHost, 0, false, &error))
-                qFatal("%s", qPrintable(error));
-        }
-        simulator.start();
-    }
-
-    QStringList receivedLines() const
-    {
-        QStringList lines;
-        for (const QByteArray &line : simulator.receivedLines())
-            lines << QString::fromLatin1(line);
-        return lines;
-    }
-
-    GrblSimulator simulator;
-    std::unique_ptr<PtyFrontEnd> pty;
-    std::unique_ptr<TcpFrontEnd> tcp;
-};
-
-} // namespace
-
-Q_DECLARE_METATYPE(Transport)
+Q_DECLARE_METATYPE(ControllerFixture::Transport)
 
 class tst_DialogueSim : public QObject
 {
@@ -72,7 +35,7 @@ class tst_DialogueSim : public QObject
 
 private:
     std::unique_ptr<frmMain> window;
-    std::unique_ptr<VirtualController> controller;
+    std::unique_ptr<ControllerFixture> controller;
 
     template<typename T>
     T *widget(const char *name)
@@ -94,20 +57,20 @@ private:
         QTest::newRow("tcp") << Tcp;
     }
 
-    void connectTo(Transport transport, SimOptions options = SimOptions())
+    void connectTo(Transport transport, const SimOptions &options = ControllerFixture::defaultOptions())
     {
-        if (options.speed == 1.0)
-            options.speed = 20;
-        controller = std::make_unique<VirtualController>(transport, options);
+        controller = std::make_unique<ControllerFixture>(transport, options);
+        QString error;
+        QVERIFY2(controller->start(&error), qPrintable(error));
         auto *interface = widget<QComboBox>("comboInterface");
-        if (transport == Pty) {
-            interface->addItem(controller->pty->devicePath());
-            interface->setCurrentText(controller->pty->devicePath());
+        if (controller->transport() == Pty) {
+            interface->addItem(controller->devicePath());
+            interface->setCurrentText(controller->devicePath());
             widget<QComboBox>("comboProtocol")->setCurrentIndex(0);
         } else {
             interface->setCurrentText(QStringLiteral("ETHERNET"));
-            window->findChild<frmSettings *>()->setIpAddress(QStringLiteral("127.0.0.1"));
-            window->setControllerTcpPort(controller->tcp->port());
+            window->findChild<frmSettings *>()->setIpAddress(controller->host());
+            window->setControllerTcpPort(controller->port());
         }
         QTest::mouseClick(widget<QPushButton>("btnConnect"), Qt::LeftButton);
         QVERIFY(waitUntil([&]() { return status() == QLatin1String("Idle"); }, 5000));
@@ -119,6 +82,18 @@ private:
         QTest::keyClicks(box->lineEdit(), text);
         QTest::keyClick(box->lineEdit(), Qt::Key_Return);
     }
+
+    // What the virtual controller received; an external controller keeps no such record.
+    QStringList receivedLines()
+    {
+        QStringList lines;
+        for (const QByteArray &line : controller->simulator()->receivedLines())
+            lines << QString::fromLatin1(line);
+        return lines;
+    }
+
+    // MIRABEL_TEST_CONTROLLER points the tests at another controller, which injects no faults.
+    static bool usesExternalController() { return !qEnvironmentVariableIsEmpty("MIRABEL_TEST_CONTROLLER"); }
 
     bool waitForAnswer(const QString &consoleLine, int timeoutMs = 5000)
     {
@@ -142,16 +117,30 @@ private slots:
         controller.reset();
     }
 
-    void connectingResetsTheController_data() { addTransports(); }
+    void connectingResetsTheController_data()
+    {
+        QTest::addColumn<Transport>("transport");
+        QTest::addColumn<int>("firmware");
+        QTest::newRow("pty, grbl") << Pty << int(mirabel::sim::Firmware::Grbl);
+        QTest::newRow("tcp, grbl") << Tcp << int(mirabel::sim::Firmware::Grbl);
+        QTest::newRow("pty, grblHAL") << Pty << int(mirabel::sim::Firmware::GrblHal);
+        QTest::newRow("tcp, grblHAL") << Tcp << int(mirabel::sim::Firmware::GrblHal);
+    }
     void connectingResetsTheController()
     {
         QFETCH(Transport, transport);
-        connectTo(transport);
+        QFETCH(int, firmware);
+        if (firmware != int(mirabel::sim::Firmware::Grbl) && usesExternalController())
+            QSKIP("the firmware variant is the virtual controller's");
+        SimOptions options = ControllerFixture::defaultOptions();
+        options.firmware = mirabel::sim::Firmware(firmware);
+        connectTo(transport, options);
         QCOMPARE(widget<QLineEdit>("new_txt_zhuangtai")->text(), QStringLiteral("空闲"));
         typeCommand(QStringLiteral("$I"));
         QVERIFY(waitUntil([&]() { return console().contains(QStringLiteral("$I < [VER:")); }));
         QVERIFY(waitForAnswer(QStringLiteral("ok")));
-        QCOMPARE(controller->receivedLines(), QStringList{QStringLiteral("$I")});
+        if (controller->simulator())
+            QCOMPARE(receivedLines(), QStringList{QStringLiteral("$I")});
     }
 
     void multiLineRepliesStayUnderTheirCommands_data() { addTransports(); }
@@ -187,28 +176,32 @@ private slots:
             sent << modes.at(i % modes.size()) + QStringLiteral(" F%1").arg(100 + i);
             window->sendCommand(sent.last());
         }
-        QVERIFY(waitUntil([&]() { return controller->receivedLines().size() == sent.size(); }, 30000));
-        QVERIFY(waitUntil([&]() { return window->bufferStateText() == QLatin1String("Buffer: 0 / 0 / 0"); }));
-        QCOMPARE(controller->receivedLines(), sent);
-        QCOMPARE(controller->simulator.bytesLost(), qint64(0));
-
         QStringList answered;
         for (const QString &line : sent)
             answered << line + QStringLiteral(" < ok");
+        QVERIFY(waitUntil([&]() { return consoleLines().endsWith(answered.last()); }, 30000));
         const QStringList lines = consoleLines();
         QCOMPARE(lines.mid(lines.size() - answered.size()), answered);
+        if (controller->simulator()) {
+            QCOMPARE(receivedLines(), sent);
+            QCOMPARE(controller->simulator()->bytesLost(), qint64(0));
+        }
     }
 
     void statusReportsShowTheMachine_data() { addTransports(); }
     void statusReportsShowTheMachine()
     {
         QFETCH(Transport, transport);
-        SimOptions realTime;
-        realTime.speed = 2;
-        connectTo(transport, realTime);
+        // Slow enough that a report sees the machine running.
+        SimOptions slow = ControllerFixture::defaultOptions();
+        slow.speed = 2;
+        connectTo(transport, slow);
         typeCommand(QStringLiteral("G1 X5 Y2 F600"));
-        QVERIFY(waitUntil([&]() { return status() == QLatin1String("Run"); }));
-        QVERIFY(widget<QLineEdit>("txtStatus")->styleSheet().contains(QStringLiteral("lime")));
+        // Another controller may finish the move before a report catches it running.
+        if (controller->simulator()) {
+            QVERIFY(waitUntil([&]() { return status() == QLatin1String("Run"); }));
+            QVERIFY(widget<QLineEdit>("txtStatus")->styleSheet().contains(QStringLiteral("lime")));
+        }
         QVERIFY(waitUntil([&]() { return status() == QLatin1String("Idle"); }, 10000));
         QVERIFY(waitUntil([&]() { return widget<QLineEdit>("txtMPosX")->text() == QLatin1String("5.000"); }));
         QCOMPARE(widget<QLineEdit>("txtMPosY")->text(), QStringLiteral("2.000"));
@@ -230,7 +223,9 @@ private slots:
     void aControllerRestartingByItselfEmptiesTheLists()
     {
         QFETCH(Transport, transport);
-        SimOptions options;
+        if (usesExternalController())
+            QSKIP("needs the virtual controller's fault injection");
+        SimOptions options = ControllerFixture::defaultOptions();
         options.resetAfter = 3;
         connectTo(transport, options);
         for (int i = 0; i < 8; ++i)
@@ -249,7 +244,9 @@ private slots:
     void aDroppedLinkLeavesTheWindowDisconnected()
     {
         QFETCH(Transport, transport);
-        SimOptions options;
+        if (usesExternalController())
+            QSKIP("needs the virtual controller's fault injection");
+        SimOptions options = ControllerFixture::defaultOptions();
         options.dropAfter = 2;
         connectTo(transport, options);
         for (int i = 0; i < 5; ++i)
