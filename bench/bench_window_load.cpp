@@ -1,6 +1,6 @@
 // The window's load of a program of 1 M lines against two figures measured alongside on the
 // same file: reading its lines alone (the baseline) and the inspector's work (the shared load
-// pipeline and the view segments, without a window). The window's load is the real one: the
+// pipeline, the view segments and the estimate, without a window). The window's load is the real one: the
 // file dropped on the main window, the program table model filled, the view parser built and
 // the table given its model back. Memory: the resident size the loaded program keeps and the
 // peak during the load, each per program row.
@@ -8,6 +8,7 @@
 #include "app/frmmain.h"
 #include "parser/gcodeloadpipeline.h"
 #include "parser/gcodeviewparse.h"
+#include "parser/programtime.h"
 #include "tables/programfile.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QMimeData>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <QUrl>
 
 #include <benchmark/benchmark.h>
@@ -114,17 +116,23 @@ void BM_ReadLines(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * programLines);
 }
 
+// What the inspector does with a file: each line streamed through the pipeline as it is
+// read, the rows not kept, then the view segments and the estimate. The arc settings are
+// the window's defaults (degree mode, precision 0).
 void BM_InspectorPipeline(benchmark::State &state)
 {
     for (auto _ : state) {
-        QStringList lines = readProgramLines();
+        QFile file(programFile());
+        if (!file.open(QIODevice::ReadOnly))
+            qFatal("cannot read the benchmark program");
         GcodeLoadPipeline pipeline(0);
         GcodeProgramRow row;
-        for (const QString &line : qAsConst(lines))
-            pipeline.addLine(line, row);
+        QTextStream stream(&file);
+        while (!stream.atEnd())
+            pipeline.addLine(stream.readLine(), row);
         GcodeViewParse view;
-        pipeline.buildSegments(view, 5, true);
-        benchmark::DoNotOptimize(view.segmentList().size());
+        pipeline.buildSegments(view, 0, true);
+        benchmark::DoNotOptimize(estimateProgramSeconds(view.segmentList()));
     }
     state.SetItemsProcessed(state.iterations() * programLines);
 }
