@@ -128,14 +128,14 @@ public:
         qApp->installEventFilter(this);
     }
     ~ProgressWatcher() override { qApp->removeEventFilter(this); }
-    int shown() const { return m_shown; }
+    // The label of every progress dialog shown, in order.
+    const QStringList &labels() const { return m_labels; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Show) {
             if (auto *dialog = qobject_cast<QProgressDialog *>(watched)) {
-                ++m_shown;
                 m_labels << dialog->labelText();
                 if (m_cancel)
                     QTimer::singleShot(0, dialog, &QProgressDialog::cancel);
@@ -146,7 +146,6 @@ protected:
 
 private:
     bool m_cancel;
-    int m_shown = 0;
     QStringList m_labels;
 };
 
@@ -289,18 +288,18 @@ private slots:
     void progressDialogAboveTenThousandLines_data()
     {
         QTest::addColumn<int>("lines");
-        QTest::addColumn<int>("dialogs");
-        QTest::newRow("10000 lines") << 10000 << 0;
-        QTest::newRow("10001 lines") << 10001 << 1;
+        QTest::addColumn<QStringList>("dialogs");
+        QTest::newRow("10000 lines") << 10000 << QStringList();
+        QTest::newRow("10001 lines") << 10001 << QStringList{"Opening file..."};
     }
 
     void progressDialogAboveTenThousandLines()
     {
         QFETCH(int, lines);
-        QFETCH(int, dialogs);
+        QFETCH(QStringList, dialogs);
         ProgressWatcher watcher;
         QVERIFY(drop(filesData({writeProgram("long.nc", numberedMoves(lines))})));
-        QCOMPARE(watcher.shown(), dialogs);
+        QCOMPARE(watcher.labels(), dialogs);
         QCOMPARE(model().rowCount(), lines + 1);
         QCOMPARE(model().rows().at(lines - 1).command, QStringLiteral("G1 X%1 F100").arg(lines));
     }
@@ -310,7 +309,7 @@ private slots:
         ProgressWatcher watcher(true);
         QVERIFY(drop(filesData({writeProgram("long.nc", numberedMoves(25000))})));
 
-        QCOMPARE(watcher.shown(), 1);
+        QCOMPARE(watcher.labels(), QStringList{"Opening file..."});
         const QStringList commands = commandsOf(model());
         const int read = commands.size() - 1;
         QVERIFY2(read > 0 && read < 25000, qPrintable(QString::number(read)));
