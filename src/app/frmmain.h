@@ -267,7 +267,7 @@ private:
     void openStartupFile(const QStringList &arguments);
     void loadProgram(QStringList lines);
     void resetProgramDocument();
-    bool fillProgramModel(QStringList &lines, GcodeLoadPipeline &pipeline);
+    void fillProgramModel(QStringList &lines, GcodeLoadPipeline &pipeline);
     bool writeProgramFile(const QString &fileName, const GCodeTableModel &model);
     bool confirmDiscard(bool heightmap);
     void rememberRecentFile(const QString &fileName);

@@ -11,6 +11,7 @@
 #include "tables/programloader.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
@@ -21,8 +22,6 @@
 #include <QProgressDialog>
 #include <QSettings>
 #include <QStyle>
-
-#include <memory>
 
 namespace {
 
@@ -69,8 +68,9 @@ bool frmMain::openProgramFile(const QString &fileName)
     loadProgram(std::move(text.lines));
     if (text.nulCount > 0) {
         QMessageBox::warning(this, windowTitle(),
-                             tr("The file contains %n NUL byte(s), which were left out:\n%1", nullptr,
-                                text.nulCount).arg(fileName));
+                             tr("%1\ncontains NUL bytes (%2), which were left out.")
+                                 .arg(fileName)
+                                 .arg(text.nulCount));
     }
     return true;
 }
@@ -127,16 +127,18 @@ void frmMain::resetProgramDocument()
 
     ui->chkHeightMapUse->setChecked(false);
     ui->grpHeightMap->setProperty("overrided", false);
-    style()->unpolish(ui->grpHeightMap);
-    ui->grpHeightMap->ensurePolished();
+    ui->grpHeightMap->style()->unpolish(ui->grpHeightMap);
+    ui->grpHeightMap->style()->polish(ui->grpHeightMap);
 }
 
 // Appends the rows of lines to the (detached) program model. Large programs show a
 // window-modal progress dialog whose Abort keeps the rows read so far.
-bool frmMain::fillProgramModel(QStringList &lines, GcodeLoadPipeline &pipeline)
+void frmMain::fillProgramModel(QStringList &lines, GcodeLoadPipeline &pipeline)
 {
-    if (lines.size() <= progressDialogLines)
-        return appendProgramRows(programModel.rows(), lines, pipeline);
+    if (lines.size() <= progressDialogLines) {
+        appendProgramRows(programModel.rows(), lines, pipeline);
+        return;
+    }
 
     QProgressDialog progress(tr("Opening file..."), tr("Abort"), 0, lines.size(), this);
     progress.setWindowModality(Qt::WindowModal);
@@ -144,13 +146,12 @@ bool frmMain::fillProgramModel(QStringList &lines, GcodeLoadPipeline &pipeline)
     progress.show();
     progress.setStyleSheet(QStringLiteral("QProgressBar {text-align: center; qproperty-format: \"\"}"));
 
-    const bool complete = appendProgramRows(programModel.rows(), lines, pipeline, [&progress](int taken) {
+    appendProgramRows(programModel.rows(), lines, pipeline, [&progress](int taken) {
         progress.setValue(taken);
         QCoreApplication::processEvents();
         return !progress.wasCanceled();
     });
     progress.close();
-    return complete;
 }
 
 QTime frmMain::estimateProgramTime(const QVector<PathSegment> &segments)

@@ -33,6 +33,23 @@ QString GCodeTableModel::stateText(ProgramLineState state)
     return tr("Unknown");
 }
 
+namespace {
+
+// Laying out a cell costs time in proportion to its text, and a damaged or binary file can
+// hold one line of megabytes: shown in full it would stall every repaint of the table for
+// seconds. Real program lines are far shorter (controllers take a few hundred characters),
+// so only the display is cut; editing and everything else gets the whole text.
+constexpr int displayedTextLimit = 1024;
+
+QString displayed(const QString &text)
+{
+    if (text.size() <= displayedTextLimit)
+        return text;
+    return text.left(displayedTextLimit) + QChar(0x2026);
+}
+
+} // namespace
+
 QVariant GCodeTableModel::data(const QModelIndex &index, int role) const
 {
     if (index.row() < 0 || index.row() >= m_rows.size() || index.column() < 0
@@ -52,11 +69,11 @@ QVariant GCodeTableModel::data(const QModelIndex &index, int role) const
     case NumberColumn:
         return isLastRow(index.row()) ? QString() : QString::number(index.row() + 1);
     case CommandColumn:
-        return row.command;
+        return role == Qt::DisplayRole ? displayed(row.command) : row.command;
     case StateColumn:
         return isLastRow(index.row()) ? QString() : stateText(row.state);
     case ResponseColumn:
-        return row.response;
+        return role == Qt::DisplayRole ? displayed(row.response) : row.response;
     case LineColumn:
         return row.line;
     case ArgsColumn:

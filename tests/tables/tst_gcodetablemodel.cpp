@@ -133,6 +133,22 @@ private slots:
         }
     }
 
+    void hugeLinesAreShownCutButKeptWhole()
+    {
+        GCodeTableModel model;
+        fillProgram(model);
+        const QString huge = QStringLiteral("G1X1Y2").repeated(100000);
+        model.setData(model.index(0, 1), huge);
+        model.setData(model.index(0, 3), huge);
+        for (int column : {1, 3}) {
+            const QString shown = model.data(model.index(0, column)).toString();
+            QVERIFY(shown.size() < 2000);
+            QVERIFY(huge.startsWith(shown.chopped(1)));
+            QCOMPARE(model.data(model.index(0, column), Qt::EditRole).toString(), huge);
+        }
+        QCOMPARE(model.rows().at(0).command, huge);
+    }
+
     void setDataOnStaleOrForeignIndexIsRefused()
     {
         GCodeTableModel model;
