@@ -28,6 +28,9 @@ using mirabel::sim::GrblSimulator;
 
 Q_DECLARE_METATYPE(ControllerFixture::Transport)
 
+enum class Fault { LinkDropped, ControllerRestarts, OperatorDisconnects };
+Q_DECLARE_METATYPE(Fault)
+
 namespace {
 
 constexpr int stateColumn = 2;
@@ -535,29 +538,40 @@ private slots:
     void faultsStopTheJobAndNameTheLastAnsweredRow_data()
     {
         QTest::addColumn<ControllerFixture::Transport>("transport");
-        QTest::addColumn<bool>("dropLink");
+        QTest::addColumn<Fault>("fault");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("link dropped, pty") << ControllerFixture::Transport::Serial << true << "connection";
-        QTest::newRow("link dropped, tcp") << ControllerFixture::Transport::Tcp << true << "connection";
-        QTest::newRow("controller restarts, pty") << ControllerFixture::Transport::Serial << false << "restarted";
-        QTest::newRow("controller restarts, tcp") << ControllerFixture::Transport::Tcp << false << "restarted";
+        const auto pty = ControllerFixture::Transport::Serial;
+        const auto tcp = ControllerFixture::Transport::Tcp;
+        QTest::newRow("link dropped, pty") << pty << Fault::LinkDropped << "connection to the controller was lost";
+        QTest::newRow("link dropped, tcp") << tcp << Fault::LinkDropped << "connection to the controller was lost";
+        QTest::newRow("controller restarts, pty") << pty << Fault::ControllerRestarts << "restarted by itself";
+        QTest::newRow("controller restarts, tcp") << tcp << Fault::ControllerRestarts << "restarted by itself";
+        QTest::newRow("operator disconnects, pty") << pty << Fault::OperatorDisconnects
+                                                   << "connection to the controller was closed";
     }
 
     void faultsStopTheJobAndNameTheLastAnsweredRow()
     {
         QFETCH(ControllerFixture::Transport, transport);
-        QFETCH(bool, dropLink);
+        QFETCH(Fault, fault);
         QFETCH(QString, reason);
         if (qEnvironmentVariableIsSet("MIRABEL_TEST_CONTROLLER"))
             QSKIP("the faults are injected by the virtual controller");
         mirabel::sim::SimOptions options = ControllerFixture::defaultOptions();
         // Counted over every line the controller reads, the parser tick's queries included.
-        (dropLink ? options.dropAfter : options.resetAfter) = 40;
+        if (fault == Fault::LinkDropped)
+            options.dropAfter = 40;
+        if (fault == Fault::ControllerRestarts)
+            options.resetAfter = 40;
         startController(transport, options);
         connectWindow();
         loadProgram(shuttleProgram(200, 1200));
         answerer->answer(QMessageBox::Ok);
         clickSend();
+        if (fault == Fault::OperatorDisconnects) {
+            QVERIFY(waitUntil([&] { return rowsInState(QStringLiteral("Processed")) >= 20; }, 20000));
+            clickConnect();
+        }
 
         QVERIFY(waitUntil([&] { return seenBox(QStringLiteral("The job stopped:")); }, 30000));
         QVERIFY(!jobRunning());
@@ -572,10 +586,10 @@ private slots:
         // Nothing of the job is left to write; at most the reset that follows a restart waits.
         QVERIFY(waitUntil([&] { return window->bufferLength() == 0; }, 5000));
 
-        if (dropLink) {
+        if (fault != Fault::ControllerRestarts) {
             QVERIFY(waitUntil([&] { return !widget<QAbstractButton>("cmdFileSend")->isEnabled(); }, 5000));
-            // The dropped pseudo-terminal comes back under another name; TCP listens on.
-            if (transport == ControllerFixture::Transport::Serial)
+            // A dropped pseudo-terminal comes back under another name; TCP listens on.
+            if (fault == Fault::LinkDropped && transport == ControllerFixture::Transport::Serial)
                 return;
             clickConnect();
             // The machine went on with what it had buffered: a reset while it moves ends in Alarm.
