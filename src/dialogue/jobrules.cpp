@@ -1,5 +1,8 @@
 #include "jobrules.h"
 
+#include "dialogue/commandqueue.h"
+#include "parser/gcodepreprocessorutils.h"
+
 #include <QCoreApplication>
 #include <QRegularExpression>
 
@@ -55,6 +58,11 @@ AfterProcessedRow afterProcessedRow(const ProcessedRow &row)
     if (!row.programEndQueued && row.nextJobRow < row.rowCount && !row.errorBoxOpen)
         return AfterProcessedRow::QueueMore;
     return AfterProcessedRow::Nothing;
+}
+
+bool rowEndsProgram(const QString &command)
+{
+    return isProgramEndCommand(GcodePreprocessorUtils::stripComments(command));
 }
 
 QString parserStateToStore(const QString &parserLine)

@@ -293,6 +293,21 @@ private slots:
         verifyStreamedWhole();
     }
 
+    void commentMentioningAProgramEndDoesNotEndTheJob()
+    {
+        startController(ControllerFixture::Transport::Tcp);
+        connectWindow();
+        // The dwell after the comment shows the machine Idle in the middle of the program.
+        QStringList program = shuttleProgram(40, 1200);
+        program.insert(5, QStringLiteral("(M30 follows at the end)"));
+        program.insert(6, QStringLiteral("G4 P10"));
+        loadProgram(program);
+        answerer->answer(QMessageBox::Ok);
+        clickSend();
+        QVERIFY(waitForJobDone(20000));
+        verifyStreamedWhole();
+    }
+
     void corpusProgramStreamsEveryRowInOrder_data() { addTransports(); }
     void corpusProgramStreamsEveryRowInOrder()
     {
