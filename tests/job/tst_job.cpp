@@ -6,6 +6,7 @@
 #include "modalanswerer.h"
 #include "settings/frmsettings.h"
 #include "testsupport.h"
+#include "widgets/combobox.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -192,10 +193,23 @@ private:
     {
         selectController();
         clickConnect();
-        QVERIFY(waitUntil([&] { return status() == QLatin1String("Idle"); }, 10000));
+        QVERIFY(waitUntil([&] { return status() == QLatin1String("Idle") || status() == QLatin1String("Alarm"); },
+                          10000));
+        // Another controller keeps an alarm an earlier test left behind: unlock it.
+        if (status() == QLatin1String("Alarm")) {
+            typeCommand(QStringLiteral("$X"));
+            QVERIFY(waitUntil([&] { return status() == QLatin1String("Idle"); }, 10000));
+        }
         if (sim())
             QVERIFY(waitUntil([&] { return sim()->receivedLines().contains("$G"); }, 5000));
         QVERIFY(waitUntil([&] { return window->bufferStateText() == QLatin1String("Buffer: 0 / 0 / 0"); }, 5000));
+    }
+
+    void typeCommand(const QString &text)
+    {
+        auto *box = widget<ComboBox>("cboCommand");
+        QTest::keyClicks(box->lineEdit(), text);
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
     }
 
     void drop(QMimeData &data)
