@@ -1,0 +1,60 @@
+#pragma once
+
+#include "parser/gcodeparser.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class GcodeViewParse;
+
+// One program row made by the load pipeline, ready for the program table.
+struct GcodeProgramRow
+{
+    QString command;      // the line trimmed, comments kept
+    QStringList words;    // the line without comments, split into words
+    int lastPointIndex = -1;
+};
+
+// A problem of the program; row is the 1-based program row (0 when none applies).
+struct GcodeLoadWarning
+{
+    int row;
+    QString text;
+};
+
+// The steps every program load takes per text line: trim, skip empty, strip comments, split,
+// parse. Both the window's loader and the inspector feed it line by line.
+class GcodeLoadPipeline
+{
+public:
+    explicit GcodeLoadPipeline(double rapidFeed);
+
+    // Takes the next text line. Returns false for a line that is empty once trimmed (no row);
+    // otherwise fills row and returns true.
+    bool addLine(const QString &line, GcodeProgramRow &row);
+
+    int linesRead() const { return m_linesRead; }
+    int rowCount() const { return m_rowLastPoints.size(); }
+    GcodeParser &parser() { return m_parser; }
+
+    // Builds the view segments of the rows taken so far (the caller clears the view first)
+    // and adds their warnings to warnings().
+    void buildSegments(GcodeViewParse &view, double arcPrecision, bool degreeMode);
+
+    // At most MaxWarnings problems are kept; suppressedWarnings() counts the rest.
+    static constexpr int MaxWarnings = 1000;
+    const QVector<GcodeLoadWarning> &warnings() const { return m_warnings; }
+    int suppressedWarnings() const { return m_suppressedWarnings; }
+
+private:
+    int rowOfPoint(int pointIndex) const;
+    void addWarning(int row, const QString &text);
+
+    GcodeParser m_parser;
+    // The parser's lastPointIndex after every row, to place segment warnings on rows.
+    QVector<int> m_rowLastPoints;
+    QVector<GcodeLoadWarning> m_warnings;
+    int m_suppressedWarnings = 0;
+    int m_linesRead = 0;
+};

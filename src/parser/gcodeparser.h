@@ -1,0 +1,86 @@
+#pragma once
+
+#include "parser/pathpoint.h"
+
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <QVector3D>
+
+#include <deque>
+
+// Follows a program line by line, keeps the modal state the lines change and records the
+// tool path as PathPoints, one for every position a motion ends at. Short-lived: create,
+// setRapidFeed, parseLine for every non-empty line, then read the points.
+class GcodeParser : public QObject
+{
+    Q_OBJECT
+
+public:
+    // A line never applies more G codes than this: real lines carry a handful, and a line of
+    // megabytes of repeated motion codes must not turn into millions of moves.
+    static constexpr int MaxCodesPerLine = 100;
+    // Coordinates beyond this are not numbers a machine can reach; they are also the largest
+    // that survive unit conversion and arc arithmetic in single precision.
+    static constexpr double MaxCoordinate = 1e18;
+
+    explicit GcodeParser(QObject *parent = nullptr);
+    ~GcodeParser() override;
+
+    // Deletes all points and puts the start point back at the origin, plane XY; the other
+    // modal values stay.
+    void restart();
+    void setRapidFeed(double rapidFeed) { m_rapidFeed = rapidFeed; }
+    double rapidFeed() const { return m_rapidFeed; }
+
+    // Processes one line already split into words; an empty list does nothing.
+    void parseLine(const QStringList &words);
+
+    // Index of the last point created so far, -1 before the first.
+    int lastPointIndex() const { return m_nextIndex - 1; }
+    // The points, start point first; they stay owned by the parser.
+    QList<PathPoint *> pathPoints();
+    // The same points without building a list (addresses are stable while parsing).
+    std::deque<PathPoint> &points() { return m_points; }
+    const std::deque<PathPoint> &points() const { return m_points; }
+
+    // Problems met in the lines parsed since the last call, oldest first.
+    QStringList takeWarnings();
+
+    const QVector3D &currentPoint() const { return m_currentPoint; }
+    bool isMetric() const { return m_metric; }
+    bool isAbsolute() const { return m_absolute; }
+    bool isAbsoluteIJK() const { return m_absoluteIJK; }
+    int plane() const { return m_plane; }
+    float lastMotionCode() const { return m_lastMotionCode; }
+    double feedRate() const { return m_feedRate; }
+    double spindleSpeed() const { return m_spindleSpeed; }
+    double rotaryAngle() const { return m_rotaryAngle; }
+
+private:
+    void applyCode(float code, const QStringList &words);
+    QVector3D targetOf(const QStringList &words);
+    double finiteWord(const QStringList &words, QChar letter);
+    void addLinearPoint(const QVector3D &target, bool rapid);
+    void addArcPoint(const QVector3D &target, bool clockwise, const QStringList &words);
+    void addThreadingPass(const QVector3D &target, const QStringList &words);
+    void addDrillingCycle(const QVector3D &target, bool depthGiven);
+    PathPoint &appendPoint(const QVector3D &position, bool rapid, double feedRate);
+    void warn(const QString &text);
+
+    std::deque<PathPoint> m_points;
+    QStringList m_warnings;
+    QVector3D m_currentPoint;
+    int m_nextIndex = 0;
+    bool m_metric = true;
+    bool m_absolute = true;
+    bool m_absoluteIJK = false;
+    int m_plane = 0;
+    float m_lastMotionCode = -1.0f;
+    double m_feedRate = 0;
+    double m_rapidFeed = 300.0;
+    double m_spindleSpeed = 0;
+    double m_rotaryAngle = 0;
+    bool m_rotaryWordSeen = false;
+    double m_drillDepth;
+};

@@ -1,0 +1,336 @@
+#include "parser/gcodepreprocessorutils.h"
+
+#include <QDebug>
+#include <QVarLengthArray>
+#include <QtMath>
+
+#include <cmath>
+
+namespace {
+
+constexpr double Pi = 3.141592653589793;
+constexpr double HalfPi = 1.5707963267948966;
+constexpr double ThreeHalvesPi = 4.71238898038469;
+constexpr double TwoPi = 6.283185307179586;
+
+bool isAsciiLetter(ushort c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool isAsciiDigit(ushort c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The number after a word's letter; text that is not a number reads as 0.
+double restOfWord(const QString &word)
+{
+    return word.midRef(1).toDouble();
+}
+
+bool startsWithLetter(const QString &word, QChar letter)
+{
+    return !word.isEmpty() && word.at(0).toUpper() == letter;
+}
+
+// Removes every "(+ ... )+" comment the way the leftmost-longest pattern \(+[^\(]*\)+ does:
+// a run of "(" followed by text without "(" up to the last ")" of that text. Done by hand
+// because the pattern backtracks quadratically over long runs of "(" in garbage lines.
+QString removeParenthesisComments(const QString &line)
+{
+    const int length = line.size();
+    const QChar *text = line.constData();
+    QString result;
+    result.reserve(length);
+    int copied = 0;
+    int position = line.indexOf(QLatin1Char('('));
+    while (position >= 0) {
+        int runEnd = position;
+        while (runEnd < length && text[runEnd] == QLatin1Char('('))
+            ++runEnd;
+        int nextOpen = runEnd;
+        int lastClose = -1;
+        while (nextOpen < length && text[nextOpen] != QLatin1Char('(')) {
+            if (text[nextOpen] == QLatin1Char(')'))
+                lastClose = nextOpen;
+            ++nextOpen;
+        }
+        if (lastClose >= 0) {
+            result.append(text + copied, position - copied);
+            copied = lastClose + 1;
+        }
+        position = nextOpen < length ? nextOpen : -1;
+    }
+    result.append(text + copied, length - copied);
+    return result;
+}
+
+} // namespace
+
+QString GcodePreprocessorUtils::stripComments(const QString &line)
+{
+    QString result = line.contains(QLatin1Char('(')) ? removeParenthesisComments(line) : line;
+    // Same as removing every match of ";.*": everything from the first semicolon on.
+    const int semicolon = result.indexOf(QLatin1Char(';'));
+    if (semicolon >= 0)
+        result.truncate(semicolon);
+    return result.trimmed();
+}
+
+QStringList GcodePreprocessorUtils::splitWords(const QString &line)
+{
+    QStringList words;
+    QVarLengthArray<QChar, 64> word;
+    bool inNumber = false;
+    const auto flush = [&] {
+        words.append(QString(word.constData(), word.size()));
+        word.clear();
+    };
+    for (const QChar character : line) {
+        // Characters outside Latin-1 read as "?", which nothing below accepts.
+        const ushort c = character.unicode() > 0xff ? ushort('?') : character.unicode();
+        if (inNumber && !isAsciiDigit(c) && c != '.') {
+            flush();
+            inNumber = false;
+            if (isAsciiLetter(c))
+                word.append(QChar(c));
+        } else if (isAsciiDigit(c) || c == '-' || c == '.') {
+            word.append(QChar(c));
+            inNumber = true;
+        } else if (isAsciiLetter(c)) {
+            word.append(QChar(c));
+        }
+    }
+    if (!word.isEmpty())
+        flush();
+    return words;
+}
+
+double GcodePreprocessorUtils::wordValue(const QStringList &words, QChar letter)
+{
+    for (const QString &word : words) {
+        if (startsWithLetter(word, letter))
+            return restOfWord(word);
+    }
+    return qQNaN();
+}
+
+QVector<float> GcodePreprocessorUtils::wordValues(const QStringList &words, QChar letter)
+{
+    QVector<float> values;
+    for (const QString &word : words) {
+        if (startsWithLetter(word, letter))
+            values.append(float(restOfWord(word)));
+    }
+    return values;
+}
+
+QVector3D GcodePreprocessorUtils::applyWords(const QStringList &words, const QVector3D &start,
+                                             bool absolute, float *rotary)
+{
+    double x = qQNaN();
+    double y = qQNaN();
+    double z = qQNaN();
+    double a = qQNaN();
+    for (const QString &word : words) {
+        if (word.isEmpty())
+            continue;
+        switch (word.at(0).toUpper().unicode()) {
+        case 'X': x = restOfWord(word); break;
+        case 'Y': y = restOfWord(word); break;
+        case 'Z': z = restOfWord(word); break;
+        case 'A': a = restOfWord(word); break;
+        default: break;
+        }
+    }
+    if (rotary)
+        *rotary = float(a);
+    return movePoint(start, x, y, z, absolute);
+}
+
+QVector3D GcodePreprocessorUtils::movePoint(const QVector3D &start, double x, double y, double z,
+                                            bool absolute)
+{
+    QVector3D result = start;
+    const auto move = [absolute](float current, double value) {
+        if (qIsNaN(value))
+            return current;
+        return absolute ? float(value) : float(double(current) + value);
+    };
+    result.setX(move(start.x(), x));
+    result.setY(move(start.y(), y));
+    result.setZ(move(start.z(), z));
+    return result;
+}
+
+QVector3D GcodePreprocessorUtils::arcCenterFromWords(const QStringList &words,
+                                                     const QVector3D &start, const QVector3D &end,
+                                                     bool absoluteIJK, bool clockwise)
+{
+    double i = qQNaN();
+    double j = qQNaN();
+    double k = qQNaN();
+    double r = qQNaN();
+    for (const QString &word : words) {
+        if (word.isEmpty())
+            continue;
+        switch (word.at(0).toUpper().unicode()) {
+        case 'I': i = restOfWord(word); break;
+        case 'J': j = restOfWord(word); break;
+        case 'K': k = restOfWord(word); break;
+        case 'R': r = restOfWord(word); break;
+        default: break;
+        }
+    }
+    if (qIsNaN(i) && qIsNaN(j) && qIsNaN(k))
+        return arcCenterFromRadius(start, end, r, clockwise);
+    return movePoint(start, i, j, k, absoluteIJK);
+}
+
+QVector3D GcodePreprocessorUtils::arcCenterFromRadius(const QVector3D &start, const QVector3D &end,
+                                                      double radius, bool clockwise)
+{
+    const double x = double(end.x()) - double(start.x());
+    const double y = double(end.y()) - double(start.y());
+    const double h = 4 * radius * radius - x * x - y * y;
+    if (h < 0)
+        qDebug() << "Error computing arc radius.";
+    double q = -std::sqrt(h) / std::hypot(x, y);
+    if (!clockwise)
+        q = -q;
+    if (radius < 0)
+        q = -q;
+    return QVector3D(float(double(start.x()) + (x - y * q) * 0.5),
+                     float(double(start.y()) + (y + x * q) * 0.5), 0.0f);
+}
+
+double GcodePreprocessorUtils::vectorAngle(const QVector3D &from, const QVector3D &to)
+{
+    const double dx = double(to.x()) - double(from.x());
+    const double dy = double(to.y()) - double(from.y());
+    if (dx == 0)
+        return dy > 0 ? HalfPi : ThreeHalvesPi;
+    const double a = std::atan(dy / dx);
+    if (dy >= 0 && dx > 0)
+        return a;
+    if (dy >= 0 && dx < 0)
+        return Pi - std::fabs(a);
+    if (dx < 0 && dy < 0)
+        return std::fabs(a) + Pi;
+    return TwoPi - std::fabs(a);
+}
+
+double GcodePreprocessorUtils::arcSweep(double startAngle, double endAngle, bool clockwise)
+{
+    if (startAngle == endAngle)
+        return TwoPi;
+    if (endAngle == 0)
+        endAngle = TwoPi;
+    if (clockwise)
+        return startAngle < endAngle ? startAngle + (TwoPi - endAngle)
+                                     : std::fabs(endAngle - startAngle);
+    return startAngle > endAngle ? TwoPi - startAngle + endAngle
+                                 : std::fabs(endAngle - startAngle);
+}
+
+int GcodePreprocessorUtils::arcPieceCount(double sweep, double radius, double minArcLength,
+                                          double arcPrecision, bool degreeMode, bool *capped)
+{
+    double count;
+    if (degreeMode && arcPrecision > 0) {
+        count = sweep / (arcPrecision * Pi / 180);
+        count = count > 1 ? std::trunc(count) : 1;
+    } else {
+        if (minArcLength > 0 && arcPrecision <= 0)
+            arcPrecision = minArcLength;
+        count = std::ceil(sweep * radius / arcPrecision);
+    }
+    // A non-number (no precision at all) or a count beyond the cap both mean "as fine as allowed".
+    const bool overCap = !(count <= MaxArcPieces);
+    if (capped)
+        *capped = overCap;
+    if (overCap)
+        return MaxArcPieces;
+    return count < 1 ? 1 : int(count);
+}
+
+QVector3D GcodePreprocessorUtils::toPlaneXY(int plane, const QVector3D &p)
+{
+    switch (plane) {
+    case 1: return QVector3D(p.x(), -p.z(), p.y());
+    case 2: return QVector3D(-p.z(), p.y(), p.x());
+    default: return p;
+    }
+}
+
+QVector3D GcodePreprocessorUtils::fromPlaneXY(int plane, const QVector3D &p)
+{
+    switch (plane) {
+    case 1: return QVector3D(p.x(), p.z(), -p.y());
+    case 2: return QVector3D(p.z(), p.y(), -p.x());
+    default: return p;
+    }
+}
+
+QVector<QVector3D> GcodePreprocessorUtils::arcToPoints(int plane, const QVector3D &start,
+                                                       const QVector3D &end,
+                                                       const QVector3D &centre, bool clockwise,
+                                                       double radius, double minArcLength,
+                                                       double arcPrecision, bool degreeMode,
+                                                       bool *capped)
+{
+    if (capped)
+        *capped = false;
+    const QVector3D p1 = toPlaneXY(plane, start);
+    const QVector3D p2 = toPlaneXY(plane, end);
+    const QVector3D c = toPlaneXY(plane, centre);
+    // An infinite centre cannot be drawn either, so it is treated like a missing one.
+    if (!std::isfinite(c.x()) || !std::isfinite(c.y()) || !std::isfinite(c.z()))
+        return {};
+    if (radius == 0)
+        radius = std::hypot(double(p1.x()) - double(c.x()), double(p1.y()) - double(c.y()));
+    const double startAngle = vectorAngle(c, p1);
+    const double endAngle = vectorAngle(c, p2);
+    const double sweep = arcSweep(startAngle, endAngle, clockwise);
+    const int count = arcPieceCount(sweep, radius, minArcLength, arcPrecision, degreeMode, capped);
+    return arcPointsInPlane(plane, p1, p2, c, clockwise, radius, startAngle, sweep, count);
+}
+
+QVector<QVector3D> GcodePreprocessorUtils::arcPointsInPlane(int plane, const QVector3D &p1,
+                                                            const QVector3D &p2,
+                                                            const QVector3D &centre,
+                                                            bool clockwise, double radius,
+                                                            double startAngle, double sweep,
+                                                            int pointCount)
+{
+    if (radius == 0)
+        radius = std::hypot(double(centre.x()) - double(p1.x()),
+                            double(centre.y()) - double(p1.y()));
+    QVector<QVector3D> points;
+    points.reserve(qMax(pointCount, 1));
+    const double zStep = (double(p2.z()) - double(p1.z())) / pointCount;
+    double z = p1.z();
+    for (int i = 1; i < pointCount; ++i) {
+        const double step = sweep * i / pointCount;
+        double angle = clockwise ? startAngle - step : startAngle + step;
+        if (angle >= TwoPi)
+            angle -= TwoPi;
+        z += zStep;
+        points.append(fromPlaneXY(plane, QVector3D(float(centre.x() + radius * std::cos(angle)),
+                                                   float(centre.y() + radius * std::sin(angle)),
+                                                   float(z))));
+    }
+    points.append(fromPlaneXY(plane, p2));
+    return points;
+}
+
+QVector3D GcodePreprocessorUtils::rotateAboutX(const QVector3D &point, double degrees)
+{
+    const double a = degrees * Pi / 180;
+    const double c = std::cos(a);
+    const double s = std::sin(a);
+    const double y = point.y();
+    const double z = point.z();
+    return QVector3D(point.x(), float(y * c + z * s), float(z * c - y * s));
+}

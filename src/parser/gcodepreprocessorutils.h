@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <QVector3D>
+
+// Stateless operations on G-code text and tool-path geometry. Arc plane codes:
+// 0 = XY (G17), 1 = ZX (G18), 2 = YZ (G19). Absent coordinates are NaN.
+class GcodePreprocessorUtils : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Arc expansion never makes more pieces than this for one arc, so that a huge radius or a
+    // tiny precision cannot exhaust memory; the biggest realistic arcs stay far below it.
+    static constexpr int MaxArcPieces = 100000;
+
+    // The line without "( ... )" and "; ..." comments, trimmed.
+    static QString stripComments(const QString &line);
+    // The letter-led words of a comment-free line (G1X10Y-5.5 gives G1, X10, Y-5.5).
+    static QStringList splitWords(const QString &line);
+
+    // Value of the first word with the (upper-case) letter; NaN when there is none.
+    static double wordValue(const QStringList &words, QChar letter);
+    // Values of every word with the letter, in order.
+    static QVector<float> wordValues(const QStringList &words, QChar letter);
+
+    // The point reached by the words' X, Y and Z from start; *rotary receives the A value
+    // (always absolute) or NaN when the line has none.
+    static QVector3D applyWords(const QStringList &words, const QVector3D &start, bool absolute,
+                                float *rotary = nullptr);
+    static QVector3D movePoint(const QVector3D &start, double x, double y, double z,
+                               bool absolute);
+
+    static QVector3D arcCenterFromWords(const QStringList &words, const QVector3D &start,
+                                        const QVector3D &end, bool absoluteIJK, bool clockwise);
+    // Works in X and Y whatever the plane; NaN centre when the radius is too small for the chord.
+    static QVector3D arcCenterFromRadius(const QVector3D &start, const QVector3D &end, double radius,
+                                         bool clockwise);
+
+    // Angle in [0, 2pi) of the direction from one point to another in X and Y.
+    static double vectorAngle(const QVector3D &from, const QVector3D &to);
+    static double arcSweep(double startAngle, double endAngle, bool clockwise);
+
+    // Number of pieces an arc of that sweep and radius is cut into (at least 1, at most
+    // MaxArcPieces). *capped tells whether the cap applied.
+    static int arcPieceCount(double sweep, double radius, double minArcLength, double arcPrecision,
+                             bool degreeMode, bool *capped = nullptr);
+
+    // Points along the arc, ending with the end point; empty for a NaN centre.
+    static QVector<QVector3D> arcToPoints(int plane, const QVector3D &start, const QVector3D &end,
+                                          const QVector3D &centre, bool clockwise, double radius,
+                                          double minArcLength, double arcPrecision,
+                                          bool degreeMode, bool *capped = nullptr);
+    // Points already mapped onto XY; they are mapped back to the plane.
+    static QVector<QVector3D> arcPointsInPlane(int plane, const QVector3D &p1, const QVector3D &p2,
+                                               const QVector3D &centre, bool clockwise,
+                                               double radius, double startAngle, double sweep,
+                                               int pointCount);
+
+    // Maps a point of the arc plane onto XY (identity for XY, +90 deg about X for ZX,
+    // -90 deg about Y for YZ), and back.
+    static QVector3D toPlaneXY(int plane, const QVector3D &point);
+    static QVector3D fromPlaneXY(int plane, const QVector3D &point);
+
+    // The point turned about the X axis by the angle in degrees (the rotary A axis).
+    static QVector3D rotateAboutX(const QVector3D &point, double degrees);
+};

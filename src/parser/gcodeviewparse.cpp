@@ -1,0 +1,176 @@
+#include "parser/gcodeviewparse.h"
+
+#include "parser/gcodeparser.h"
+#include "parser/gcodepreprocessorutils.h"
+
+#include <QtNumeric>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+QVector3D nanPoint()
+{
+    return QVector3D(qQNaN(), qQNaN(), qQNaN());
+}
+
+bool isFinitePoint(const QVector3D &p)
+{
+    return std::isfinite(p.x()) && std::isfinite(p.y()) && std::isfinite(p.z());
+}
+
+bool differs(const QVector3D &a, const QVector3D &b)
+{
+    return a.x() != b.x() || a.y() != b.y() || a.z() != b.z();
+}
+
+PathSegment segmentOf(const PathPoint &point, bool metric, int pathIndex)
+{
+    PathSegment segment;
+    segment.pathIndex = pathIndex;
+    segment.rapid = point.isRapid();
+    segment.zOnly = point.isZOnly();
+    segment.absolute = point.isAbsolute();
+    segment.feedRate = point.feedRate();
+    segment.spindleSpeed = point.spindleSpeed();
+    segment.dwell = point.dwell();
+    segment.metric = metric;
+    return segment;
+}
+
+int cellsAlong(float low, float high, double cell)
+{
+    const double cells = (double(high) - double(low)) / cell + 1;
+    if (!(cells >= 0))
+        return 0;
+    return cells >= std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
+                                                      : int(cells);
+}
+
+} // namespace
+
+GcodeViewParse::GcodeViewParse(QObject *parent)
+    : QObject(parent),
+      m_minimumCorner(nanPoint()),
+      m_maximumCorner(nanPoint()),
+      m_shortestSegment(qQNaN())
+{
+}
+
+void GcodeViewParse::clear()
+{
+    m_segments.clear();
+    m_pointStarts.clear();
+    m_minimumCorner = nanPoint();
+    m_maximumCorner = nanPoint();
+    m_shortestSegment = qQNaN();
+    m_warnings.clear();
+}
+
+SegmentRange GcodeViewParse::segmentsByPoint(int pointIndex) const
+{
+    if (pointIndex < 0 || pointIndex + 1 >= m_pointStarts.size())
+        return {};
+    return {m_pointStarts.at(pointIndex), m_pointStarts.at(pointIndex + 1)};
+}
+
+int GcodeViewParse::indexedPointCount() const
+{
+    return qMax(0, m_pointStarts.size() - 1);
+}
+
+QSize GcodeViewParse::gridResolution() const
+{
+    if (qIsNaN(m_shortestSegment))
+        return QSize(0, 0);
+    return QSize(cellsAlong(m_minimumCorner.x(), m_maximumCorner.x(), m_shortestSegment),
+                 cellsAlong(m_minimumCorner.y(), m_maximumCorner.y(), m_shortestSegment));
+}
+
+void GcodeViewParse::extendBox(const QVector3D &point)
+{
+    for (int axis = 0; axis < 3; ++axis) {
+        const float value = point[axis];
+        if (qIsNaN(value))
+            continue;
+        if (qIsNaN(m_minimumCorner[axis]) || value < m_minimumCorner[axis])
+            m_minimumCorner[axis] = value;
+        if (qIsNaN(m_maximumCorner[axis]) || value > m_maximumCorner[axis])
+            m_maximumCorner[axis] = value;
+    }
+}
+
+void GcodeViewParse::updateShortest(const PathSegment &segment)
+{
+    const double length = segment.length();
+    if (qIsNaN(length) || length == 0)
+        return;
+    if (qIsNaN(m_shortestSegment) || length < m_shortestSegment)
+        m_shortestSegment = length;
+}
+
+QVector<PathSegment> GcodeViewParse::buildSegments(GcodeParser &parser, double arcPrecision,
+                                                   bool degreeMode)
+{
+    std::deque<PathPoint> &points = parser.points();
+    const int pointCount = int(points.size());
+    // One slot per parser point (start point included) and one more that ends the last range.
+    m_pointStarts.fill(m_segments.size(), pointCount + 1);
+    m_segments.reserve(m_segments.size() + pointCount);
+
+    QVector3D previous = points.front().position();
+    int counter = 0;
+    for (int p = 1; p < pointCount; ++p) {
+        PathPoint &point = points[size_t(p)];
+        const bool metric = point.isMetric();
+        point.toMetric();
+        const QVector3D current = point.position();
+        const int slot = point.index();
+        if (slot >= 0 && slot < pointCount)
+            m_pointStarts[slot] = m_segments.size();
+
+        if (!isFinitePoint(current)) {
+            m_warnings.append({point.index(), QStringLiteral("move out of range is not drawn")});
+        } else if (point.isArc()) {
+            bool capped = false;
+            const QVector<QVector3D> chain = GcodePreprocessorUtils::arcToPoints(
+                point.plane(), previous, current, point.centre(), point.clockwise(),
+                point.radius(), MinArcLength, arcPrecision, degreeMode, &capped);
+            if (capped)
+                m_warnings.append({point.index(),
+                                   QStringLiteral("arc cut into %1 pieces only (the most allowed)")
+                                       .arg(GcodePreprocessorUtils::MaxArcPieces)});
+            QVector3D runningStart = previous;
+            for (const QVector3D &chainPoint : chain) {
+                if (!differs(chainPoint, runningStart))
+                    continue;
+                PathSegment segment = segmentOf(point, metric, counter);
+                segment.start = runningStart;
+                segment.end = chainPoint;
+                segment.isArc = true;
+                segment.clockwise = point.clockwise();
+                segment.plane = qint8(point.plane());
+                extendBox(chainPoint);
+                m_segments.append(segment);
+                runningStart = chainPoint;
+            }
+        } else {
+            PathSegment segment = segmentOf(point, metric, counter);
+            segment.start = previous;
+            segment.end = current;
+            extendBox(current);
+            updateShortest(segment);
+            m_segments.append(segment);
+        }
+        // Advanced for every point, drawn or not, so that a piece's pathIndex always equals the
+        // index of its point (the program table relies on that).
+        ++counter;
+        if (isFinitePoint(current))
+            previous = current;
+        if (slot >= 0 && slot + 1 <= pointCount)
+            m_pointStarts[slot + 1] = m_segments.size();
+    }
+    m_pointStarts[pointCount] = m_segments.size();
+    return m_segments;
+}
