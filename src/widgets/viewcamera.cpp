@@ -50,7 +50,7 @@ double wrapDegrees(double degrees)
     if (!std::isfinite(degrees) || (degrees >= 0 && degrees <= 360))
         return degrees;
     const double wrapped = std::fmod(degrees, 360.0);
-    return wrapped < 0 ? wrapped + 360.0 : wrapped;
+    return wrapped < 0 ? wrapped + 360.0 : std::abs(wrapped); // abs: no negative zero
 }
 
 void ViewCamera::rotateFrom(double pressElevation, double pressAzimuth, int dx, int dy)
