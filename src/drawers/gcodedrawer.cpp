@@ -339,6 +339,9 @@ void GcodeDrawer::syncTexture()
         return;
     if (!m_texture) {
         m_texture = new QOpenGLTexture(m_image);
+        // Zoomed in, a raster shows its pixels as they are, without bleeding across the edges.
+        m_texture->setMagnificationFilter(QOpenGLTexture::Nearest);
+        m_texture->setWrapMode(QOpenGLTexture::ClampToEdge);
         return;
     }
     m_texture->setData(QOpenGLTexture::RGB, QOpenGLTexture::UInt8, m_image.constBits());

@@ -27,13 +27,20 @@ public:
 };
 
 // A 400 x 300 view on white, looking straight down on the machine origin, 100 mm high.
-// The overlay is drawn in the background colour so that only the scene shows.
+// The overlay is drawn transparent so that only the scene shows.
 inline void prepareTopView(GLWidget &view)
 {
     view.resize(400, 300);
     view.setBackgroundColor(Qt::white);
-    view.setTextColor(Qt::white);
+    view.setTextColor(Qt::transparent);
     view.fitToDrawable(nullptr);
+}
+
+// Where a machine point lands in the view's pixels.
+inline QPoint toScreen(const GLWidget &view, const QVector3D &machinePoint)
+{
+    const QVector3D ndc = (view.projectionMatrix() * view.viewMatrix()).map(machinePoint);
+    return QPoint(int((ndc.x() + 1) / 2 * view.width()), int((1 - ndc.y()) / 2 * view.height()));
 }
 
 inline QImage paintAndRead(GLWidget &view)
