@@ -34,6 +34,14 @@ int grayLightness(double value, int minimum, int maximum)
     return int(std::clamp(std::trunc(lightness), 0.0, 255.0));
 }
 
+// The raster cell of a point at offset from the minimum corner. Points of a raster program lie
+// on multiples of the cell size, which single-precision coordinates miss by a hair: without
+// the allowance, whole rows would fall into the row below and leave stripes.
+double rasterCell(double offset, double cellSize)
+{
+    return std::floor(offset / cellSize + 1e-3);
+}
+
 } // namespace
 
 // The colours of one build, converted once instead of per segment.
@@ -260,12 +268,15 @@ bool GcodeDrawer::prepareRaster()
         return true;
 
     qDebug() << "preparing raster" << this;
-    const QSize resolution = m_viewParser->gridResolution();
-    qDebug() << "image info" << resolution << m_viewParser->shortestSegment();
-    const bool fits = !resolution.isEmpty() && resolution.width() <= MaxRasterSize
-        && resolution.height() <= MaxRasterSize;
+    const QVector3D size = m_viewParser->maximumCorner() - m_viewParser->minimumCorner();
+    const double pixelSize = m_viewParser->shortestSegment();
+    const double width = rasterCell(size.x(), pixelSize) + 1;
+    const double height = rasterCell(size.y(), pixelSize) + 1;
+    qDebug() << "image info" << width << height << pixelSize;
+    // Written so that NaN sizes fail too.
+    const bool fits = width >= 1 && width <= MaxRasterSize && height >= 1 && height <= MaxRasterSize;
     if (fits) {
-        m_image = QImage(resolution, QImage::Format_RGB888);
+        m_image = QImage(int(width), int(height), QImage::Format_RGB888);
         m_image.fill(Qt::white);
         const QVector<PathSegment> &segments = m_viewParser->segmentList();
         qDebug() << "lines count" << segments.size();
@@ -318,8 +329,8 @@ void GcodeDrawer::setPixel(const PathSegment &segment, const QColor &color)
 {
     const QVector3D minimum = m_viewParser->minimumCorner();
     const double pixelSize = m_viewParser->shortestSegment();
-    const double column = std::trunc((double(segment.end.x()) - minimum.x()) / pixelSize);
-    const double row = std::trunc((double(segment.end.y()) - minimum.y()) / pixelSize);
+    const double column = rasterCell(double(segment.end.x()) - minimum.x(), pixelSize);
+    const double row = rasterCell(double(segment.end.y()) - minimum.y(), pixelSize);
     if (!(column >= 0 && column < m_image.width() && row >= 0 && row < m_image.height())) {
         qDebug() << "Error updating pixel" << segment.end.x() << segment.end.y();
         return;

@@ -307,6 +307,26 @@ private slots:
         QCOMPARE(f.drawer.triangles().size(), 6);
     }
 
+    // 0.2 mm does not exist in single precision; rows must still land in rows of their own.
+    void rasterRowsOnAFinePitchStayApart()
+    {
+        Fixture f;
+        f.drawer.setDrawMode(GcodeDrawer::Raster);
+        QStringList program{"G0 X0 Y0"};
+        for (int row = 0; row < 30; ++row) {
+            program << QStringLiteral("G0 X0 Y%1").arg(row * 0.2, 0, 'f', 1);
+            program << QStringLiteral("G1 X0.2 F100") << QStringLiteral("G1 X0.4");
+        }
+        toolpath::load(program, f.view);
+        f.drawer.rebuildVertices();
+        const QImage &image = f.drawer.image();
+        QCOMPARE(image.size(), QSize(3, 30));
+        for (int row = 0; row < 30; ++row) {
+            for (int column = 0; column < 3; ++column)
+                QCOMPARE(image.pixelColor(column, row), QColor(Qt::black));
+        }
+    }
+
     void rasterOverTheLimitIsOutlinedInRed()
     {
         Fixture f;

@@ -11,11 +11,23 @@ namespace {
 const QColor normalColor(0, 0, 0);
 const QColor drawnColor(0, 170, 0);
 
+// Remembers whether the last upload had to reallocate the whole buffer.
+struct RecordingDrawer : GcodeDrawer
+{
+    bool reallocated = false;
+
+    bool rebuildVertices() override
+    {
+        reallocated = GcodeDrawer::rebuildVertices();
+        return reallocated;
+    }
+};
+
 struct ToolpathView
 {
     GLWidget view;
     GcodeViewParse segments;
-    GcodeDrawer drawer;
+    RecordingDrawer drawer;
 
     ToolpathView()
     {
@@ -75,6 +87,7 @@ private slots:
         QVERIFY(mirabel::test::waitUntil([&] { return t.drawer.needsUpload(); }, 1000));
 
         image = paintAndRead(t.view);
+        QVERIFY2(!t.drawer.reallocated, "recoloured in the mapped buffer");
         QCOMPARE(countPixels(image, near(normalColor)), 0);
         const int after = countPixels(image, near(drawnColor));
         QVERIFY2(std::abs(after - before) < before / 10, qPrintable(QStringLiteral("%1 %2").arg(before).arg(after)));
