@@ -1,0 +1,118 @@
+#include "dialogue/commandqueue.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+
+CommandEntry makeCommandEntry(const QString &text, int marker, int consoleIndex)
+{
+    CommandEntry entry;
+    entry.command = text.toUpper();
+    entry.tableIndex = marker;
+    entry.consoleIndex = consoleIndex;
+    // Upper-casing can lengthen a text ("ß" becomes "SS"): count what goes out.
+    entry.length = qMax(text.length(), entry.command.length()) + 1;
+    return entry;
+}
+
+bool exceedsControllerBuffer(const QString &text)
+{
+    // With nothing outstanding the rule admits a command of up to the limit itself.
+    return text.length() > controllerBufferLimit;
+}
+
+bool fitsControllerBuffer(int bufferLength, const CommandEntry &next)
+{
+    return bufferLength + next.command.length() <= controllerBufferLimit;
+}
+
+bool isProgramEndCommand(const QString &command)
+{
+    static const QRegularExpression programEnd(QStringLiteral("M0*2|M30"));
+    return programEnd.match(command).hasMatch();
+}
+
+bool isToolChangeCommand(const QString &command, bool useM6)
+{
+    if (!useM6 || command.isEmpty())
+        return false;
+    const QString upper = command.toUpper();
+    if (upper.startsWith(QLatin1Char('(')) || upper.startsWith(QLatin1Char(';')))
+        return false;
+    return upper.contains(QLatin1String("M6")) || upper.contains(QLatin1String("M06"));
+}
+
+QByteArray commandLineBytes(const CommandEntry &entry)
+{
+    // The controller takes bytes from 0x80 up and control bytes such as 0x18 as real-time
+    // commands wherever they appear (0x84 opens the safety door, 0x18 resets), and
+    // characters Latin-1 lacks would go out as "?". None of them belongs in a line.
+    QByteArray bytes;
+    bytes.reserve(entry.command.size() + 1);
+    for (const QChar character : entry.command) {
+        if (character.unicode() >= 0x20 && character.unicode() < 0x7F)
+            bytes.append(char(character.unicode()));
+    }
+    bytes.append('\r');
+    return bytes;
+}
+
+SentCommandEffects sentCommandEffects(const CommandEntry &entry, bool useM6)
+{
+    SentCommandEffects effects;
+    effects.programEndQueued = isProgramEndCommand(entry.command);
+    effects.toolChangeHold = isToolChangeCommand(entry.command, useM6);
+    return effects;
+}
+
+int CommandLists::bufferLength() const
+{
+    int length = 0;
+    for (const CommandEntry &entry : m_sentCommands)
+        length += entry.length;
+    return length;
+}
+
+bool CommandLists::canSendNext(bool toolChangeHold) const
+{
+    return !m_commandQueue.isEmpty() && !toolChangeHold
+        && fitsControllerBuffer(bufferLength(), m_commandQueue.head());
+}
+
+CommandEntry CommandLists::moveNextToSent()
+{
+    const CommandEntry entry = m_commandQueue.dequeue();
+    m_sentCommands.enqueue(entry);
+    return entry;
+}
+
+void CommandLists::shiftConsoleIndices(int lines)
+{
+    for (QQueue<CommandEntry> *list : {&m_sentCommands, &m_commandQueue}) {
+        for (CommandEntry &entry : *list) {
+            if (entry.consoleIndex != -1)
+                entry.consoleIndex += lines;
+        }
+    }
+}
+
+void CommandLists::clear()
+{
+    m_commandQueue.clear();
+    m_sentCommands.clear();
+}
+
+QString bufferStateText(const CommandLists &lists)
+{
+    return QCoreApplication::translate("frmMain", "Buffer: %1 / %2 / %3")
+        .arg(lists.bufferLength())
+        .arg(lists.sentCommands().size())
+        .arg(lists.commandQueue().size());
+}
+
+QString commandTooLongMessage(const QString &text)
+{
+    return QCoreApplication::translate("frmMain",
+                                       "Command not sent: %1 characters, the controller's buffer takes at most %2")
+        .arg(text.length())
+        .arg(controllerBufferLimit);
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QByteArray>
+#include <QQueue>
+#include <QString>
+
+// Character-counting flow control: the bookkeeping of the commands waiting to be written
+// and of those written and not yet answered. Values only; the window does the writing.
+
+// Row markers for commands that do not come from a program row.
+enum CommandMarker {
+    PlainCommandMarker = -1,     // operator, buttons, console, handwheel
+    QuietReplyMarker = -2,       // spindle speed from the parser tick, "$#" after zeroing, ...
+    ParserTickMarker = -3,       // "$G" from the parser tick, step jogs, rotary jogs
+};
+
+// The characters the controller's receive buffer may hold from unanswered commands.
+constexpr int controllerBufferLimit = 125;
+
+// At most this many entries move to the link per sender tick.
+constexpr int maxCommandsPerSendPass = 4;
+
+struct CommandEntry
+{
+    QString command;          // upper-cased, without terminator
+    int tableIndex = PlainCommandMarker;
+    int consoleIndex = -1;    // console block echoing the command, -1 when not echoed
+    int length = 0;           // characters of the text as given, plus 1 for the terminator
+};
+
+// The entry sendCommand queues for text (as typed) with its row marker and console line.
+CommandEntry makeCommandEntry(const QString &text, int marker, int consoleIndex);
+
+// True when text can never be admitted by the buffer rule: it would block the queue for good.
+bool exceedsControllerBuffer(const QString &text);
+
+// Whether the next command may be written now: the unanswered characters plus the
+// command's own characters stay within controllerBufferLimit and no tool change holds.
+bool fitsControllerBuffer(int bufferLength, const CommandEntry &next);
+
+// "M0*2|M30" anywhere in the command (not anchored: M21 matches, as the controller's
+// program end check has always behaved).
+bool isProgramEndCommand(const QString &command);
+
+// A tool change that holds the sender: useM6 on, "M6" or "M06" in the upper-cased command,
+// and the command is not a comment line.
+bool isToolChangeCommand(const QString &command, bool useM6);
+
+// The bytes written for an entry: the command and "\r", without the characters outside
+// printable ASCII, which the controller would take as real-time commands or drop.
+QByteArray commandLineBytes(const CommandEntry &entry);
+
+// What writing one entry changes in the sender's state.
+struct SentCommandEffects
+{
+    bool programEndQueued = false;
+    bool toolChangeHold = false;
+};
+SentCommandEffects sentCommandEffects(const CommandEntry &entry, bool useM6);
+
+// The two lists of the dialogue: commandQueue (not yet written) and sentCommands (written,
+// awaiting their reply, oldest first).
+class CommandLists
+{
+public:
+    void enqueue(const CommandEntry &entry) { m_commandQueue.enqueue(entry); }
+
+    // Sum of the lengths of the unanswered commands.
+    int bufferLength() const;
+
+    // True when the head of commandQueue may be written now.
+    bool canSendNext(bool toolChangeHold) const;
+    // Moves the head of commandQueue to the end of sentCommands and returns it.
+    // Only valid when commandQueue is not empty.
+    CommandEntry moveNextToSent();
+
+    // The oldest unanswered command; only valid when sentCommands is not empty.
+    const CommandEntry &head() const { return m_sentCommands.head(); }
+    // Removes and returns the oldest unanswered command, once its reply is complete.
+    CommandEntry takeAnswered() { return m_sentCommands.dequeue(); }
+
+    // A reply of n extra console lines was inserted under an earlier command: every echoed
+    // command still waiting (written or not) now sits n blocks further down.
+    void shiftConsoleIndices(int lines);
+
+    void clear();
+
+    const QQueue<CommandEntry> &commandQueue() const { return m_commandQueue; }
+    const QQueue<CommandEntry> &sentCommands() const { return m_sentCommands; }
+
+private:
+    QQueue<CommandEntry> m_commandQueue;
+    QQueue<CommandEntry> m_sentCommands;
+};
+
+// "Buffer: %1 / %2 / %3": unanswered characters, sent entries, queued entries.
+QString bufferStateText(const CommandLists &lists);
+
+// The console line telling the operator a command was refused because the buffer rule
+// could never admit it.
+QString commandTooLongMessage(const QString &text);
