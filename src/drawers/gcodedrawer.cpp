@@ -163,7 +163,7 @@ bool GcodeDrawer::rebuildVertices()
     return fullBuild ? prepareRaster() : updateRaster();
 }
 
-bool GcodeDrawer::prepareVectors()
+void GcodeDrawer::clearGeometry()
 {
     m_lines.clear();
     m_points.clear();
@@ -172,6 +172,48 @@ bool GcodeDrawer::prepareVectors()
     m_image = QImage();
     m_pendingIndexes.clear();
     m_geometryPrepared = true;
+}
+
+// The first segment with a drawable end only places the start marker; returns the index
+// after it.
+int GcodeDrawer::addStartMarker(QVector<PathSegment> &segments)
+{
+    const QVector3D color = VertexData::colorVector(m_colorStart);
+    for (int i = 0; i < segments.size(); ++i) {
+        PathSegment &segment = segments[i];
+        segment.firstVertex = -1;
+        if (isFinite(segment.end)) {
+            m_points.append(VertexData::point(flattened(segment.end), color, m_pointSize));
+            return i + 1;
+        }
+    }
+    return segments.size();
+}
+
+// With simplification, the following segments of the same kind join the line of segment
+// first while their summed length stays below the precision. Members share the line's
+// vertex index. Returns the last member.
+int GcodeDrawer::lastOfGroup(QVector<PathSegment> &segments, int first, int vertexIndex) const
+{
+    int last = first;
+    if (!m_simplify)
+        return last;
+    double length = segments[first].length();
+    const int kind = kindOf(segments[first]);
+    while (last + 1 < segments.size()) {
+        PathSegment &next = segments[last + 1];
+        length += next.length();
+        if (length >= m_simplifyPrecision || kindOf(next) != kind || !isFinite(next.end))
+            break;
+        next.firstVertex = vertexIndex;
+        ++last;
+    }
+    return last;
+}
+
+bool GcodeDrawer::prepareVectors()
+{
+    clearGeometry();
     if (!m_viewParser)
         return true;
 
@@ -180,22 +222,10 @@ bool GcodeDrawer::prepareVectors()
     qDebug() << "preparing vectors" << this;
     qDebug() << "lines count" << count;
     const Palette colors = palette();
-    const QVector3D startColor = VertexData::colorVector(m_colorStart);
     const QVector3D endColor = VertexData::colorVector(m_colorEnd);
     m_lines.reserve(2 * count);
 
-    int i = 0;
-    // The first segment with a drawable end only places the start marker.
-    for (; i < count; ++i) {
-        PathSegment &segment = segments[i];
-        segment.firstVertex = -1;
-        if (isFinite(segment.end)) {
-            m_points.append(VertexData::point(flattened(segment.end), startColor, m_pointSize));
-            ++i;
-            break;
-        }
-    }
-
+    int i = addStartMarker(segments);
     while (i < count) {
         PathSegment &first = segments[i];
         if (!isFinite(first.start) || !isFinite(first.end)) {
@@ -205,23 +235,11 @@ bool GcodeDrawer::prepareVectors()
         }
         const int vertexIndex = m_lines.size();
         first.firstVertex = vertexIndex;
-        int last = i;
-        if (m_simplify) {
-            double length = first.length();
-            const int kind = kindOf(first);
-            while (last + 1 < count) {
-                PathSegment &next = segments[last + 1];
-                length += next.length();
-                if (length >= m_simplifyPrecision || kindOf(next) != kind || !isFinite(next.end))
-                    break;
-                next.firstVertex = vertexIndex;
-                ++last;
-            }
-        }
+        const int last = lastOfGroup(segments, i, vertexIndex);
 
         const PathSegment &tail = segments[last];
         const QVector3D color = colors.colorOf(tail);
-        const QVector3D start = first.rapid ? flattened(first.start) : solidStart;
+        const QVector3D start = first.rapid ? flattened(first.start) : solidStart; // rapids dashed
         addLine({flattened(first.start), color, start}, {flattened(tail.end), color, start});
         if (last == count - 1)
             m_points.append(VertexData::point(flattened(tail.end), endColor, m_pointSize));
@@ -257,13 +275,7 @@ bool GcodeDrawer::updateVectors()
 
 bool GcodeDrawer::prepareRaster()
 {
-    m_lines.clear();
-    m_points.clear();
-    m_triangles.clear();
-    deleteTexture();
-    m_image = QImage();
-    m_pendingIndexes.clear();
-    m_geometryPrepared = true;
+    clearGeometry();
     if (!m_viewParser)
         return true;
 

@@ -89,6 +89,9 @@ private:
     Palette palette() const;
     QVector3D flattened(const QVector3D &point) const;
     void deleteTexture();
+    void clearGeometry();
+    int addStartMarker(QVector<PathSegment> &segments);
+    int lastOfGroup(QVector<PathSegment> &segments, int first, int vertexIndex) const;
     bool prepareVectors();
     bool updateVectors();
     bool prepareRaster();
