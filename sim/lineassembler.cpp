@@ -1,0 +1,56 @@
+#include "lineassembler.h"
+
+namespace mirabel::sim {
+
+LineAssembler::LineAssembler(int maxLength, bool pairCrLf)
+    : m_maxLength(maxLength)
+    , m_pairCrLf(pairCrLf)
+{
+}
+
+void LineAssembler::clear()
+{
+    m_text.clear();
+    m_raw.clear();
+    m_parenComment = m_semicolonComment = m_overflow = false;
+    m_lastTerminator = 0;
+}
+
+std::optional<AssembledLine> LineAssembler::feed(char byte)
+{
+    const bool terminator = byte == '\n' || byte == '\r';
+    if (terminator) {
+        const bool pairTail = m_pairCrLf && m_raw.isEmpty() && m_lastTerminator != 0
+                              && m_lastTerminator != byte;
+        m_lastTerminator = pairTail ? 0 : byte;
+        if (pairTail)
+            return std::nullopt;
+        AssembledLine line{m_text, m_raw, m_overflow};
+        const char kept = m_lastTerminator;
+        clear();
+        m_lastTerminator = kept;
+        return line;
+    }
+    m_lastTerminator = 0;
+    m_raw.append(byte);
+    if (m_parenComment || m_semicolonComment || m_overflow) {
+        if (byte == ')')
+            m_parenComment = false;
+        return std::nullopt;
+    }
+    const auto c = static_cast<unsigned char>(byte);
+    if (c <= ' ' || c == '/')
+        return std::nullopt;
+    if (c == '(') {
+        m_parenComment = true;
+    } else if (c == ';') {
+        m_semicolonComment = true;
+    } else if (m_text.size() >= m_maxLength) {
+        m_overflow = true;
+    } else {
+        m_text.append(c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : byte);
+    }
+    return std::nullopt;
+}
+
+} // namespace mirabel::sim

@@ -1,0 +1,78 @@
+#include "tcpfrontend.h"
+
+#include "grblsimulator.h"
+
+#include <QTcpSocket>
+
+namespace mirabel::sim {
+
+namespace {
+constexpr quint8 lineType = 3;
+}
+
+TcpFrontEnd::TcpFrontEnd(GrblSimulator &simulator, QObject *parent)
+    : QObject(parent)
+    , m_simulator(simulator)
+    , m_receiver(
+          [this](quint8 type, const QByteArray &payload) {
+              if (type == 0 || type == 1 || type == 3)
+                  m_simulator.receive(payload);
+          },
+          [this](char byte) {
+              if (GrblSimulator::isRealtime(static_cast<unsigned char>(byte)))
+                  m_simulator.receive(QByteArray(1, byte));
+          })
+{
+    connect(&m_server, &QTcpServer::newConnection, this, &TcpFrontEnd::acceptConnection);
+    connect(&m_simulator, &GrblSimulator::lineOut, this, &TcpFrontEnd::write);
+    connect(&m_simulator, &GrblSimulator::dropLinkRequested, this, &TcpFrontEnd::dropLink);
+}
+
+bool TcpFrontEnd::listen(const QHostAddress &address, quint16 port, bool allowRemote, QString *error)
+{
+    if (!address.isLoopback() && !allowRemote) {
+        if (error)
+            *error = QStringLiteral("%1 is not a loopback address; give --allow-remote to listen on it")
+                         .arg(address.toString());
+        return false;
+    }
+    if (!m_server.listen(address, port)) {
+        if (error)
+            *error = m_server.errorString();
+        return false;
+    }
+    return true;
+}
+
+void TcpFrontEnd::acceptConnection()
+{
+    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+        if (m_client)
+            m_client->abort();
+        m_client = socket;
+        socket->setParent(this);
+        m_receiver.reset();
+        connect(socket, &QTcpSocket::readyRead, this, &TcpFrontEnd::readClient);
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+}
+
+void TcpFrontEnd::readClient()
+{
+    if (m_client)
+        m_receiver.feed(m_client->readAll());
+}
+
+void TcpFrontEnd::write(const QByteArray &line)
+{
+    if (m_client && m_client->state() == QAbstractSocket::ConnectedState)
+        m_client->write(m_simulator.garble(pakt::encode(lineType, line)));
+}
+
+void TcpFrontEnd::dropLink()
+{
+    if (m_client)
+        m_client->abort();
+}
+
+} // namespace mirabel::sim
