@@ -1,16 +1,309 @@
+// The window core: construction order, timers, window events and the derived enabled state
+// of the controls.
 #include "frmmain.h"
 #include "ui_frmmain.h"
+
+#include "dialogue/taskbarprogress.h"
+#include "link/machinelink.h"
+#include "settings/frmsettings.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGLFormat>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTextCodec>
 
 frmMain::frmMain(QWidget *parent)
     : QMainWindow(parent)
     , ui(new Ui::frmMain)
+    , controllerTcpPort(MachineLink::controllerTcpPort)
 {
+    // TODO: the program, probe and compensated table models, the heightmap model, the two
+    // view parsers and the drawers.
+    timerUpdateSpindleParser.setInterval(500);
+    timerStatusQuery.setInterval(200);
+    timerProcessData.setInterval(10);
+    timerSendSerial.setInterval(30);
+    settingsFileName = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
+                       + QStringLiteral("/settings.ini");
+    dialogueClock.start();
+
+    // TODO: the handwheel serial port.
+
+    fillStatusLists();
+    coordinateSystems = QStringList{QStringLiteral("G54"), QStringLiteral("G55"), QStringLiteral("G56"),
+                                    QStringLiteral("G57"), QStringLiteral("G58"), QStringLiteral("G59")};
+
+    applyEarlyFontAndVsync();
+
+    m_settings = new frmSettings(this);
     ui->setupUi(this);
 
+    ui->comboProtocol->addItem(tr("GRBL 1.1"));
+    ui->comboProtocol->addItem(tr("GRBL over IP"));
+    refreshPortList();
+    if (ui->comboInterface->currentText() == QLatin1String("ETHERNET"))
+        ui->comboBaud->setEnabled(false);
+
+    // TODO: the panels, user command buttons, override slider boxes, jog controls, drawers,
+    // table shortcuts and context menu, visualizer signals and the "Send from current line"
+    // menu of cmdFileSend.
+    ui->cboCommand->setStyleSheet(QStringLiteral(
+        "QComboBox {padding: 2;} QComboBox::drop-down {width: 0; border-style: none;} "
+        "QComboBox::down-arrow {image: url(noimg);\tborder-width: 0;}"));
+    for (StyledToolButton *button : {ui->cmdXMinus, ui->cmdXPlus, ui->cmdYMinus, ui->cmdYPlus, ui->cmdZMinus, ui->cmdZPlus})
+        button->setBackColor(QColor(153, 180, 209));
+    ui->cmdStop->setBackColor(QColor(255, 140, 140));
+    connect(ui->cboCommand, &ComboBox::returnPressed, this, &frmMain::onCboCommandReturnPressed);
+    connect(MachineLink::events(), &MachineLinkEvents::linkLost, this, &frmMain::onLinkLost);
+
+    senderErrorBox = new QMessageBox(QMessageBox::Warning, QApplication::applicationDisplayName(), QString(),
+                                     QMessageBox::Ignore | QMessageBox::Abort, this);
+    senderErrorBox->setCheckBox(new QCheckBox(tr("Don't show again")));
+
+    loadSettings();
+    // TODO: the program table: hide its columns 4 and 5 once it has a model.
+    updateControlsState();
+
+    // TODO: the keyboard jogging event filter.
+
+    setupDialogueTimers();
+
+    // TODO: the program files: open the program named by the last command-line argument.
+
+    colorButton(ui->btnConnect, QColor(255, 140, 140));
+    colorButton(ui->btnHandwheel, QColor(255, 140, 140));
+    colorButton(ui->cmdFileSend, QColor(64, 255, 64));
+    linkProtocol = LinkProtocol::Plain;
+
+    timerUpdateSpindleParser.start();
+    timerStatusQuery.start();
+    timerSendSerial.start();
+    // TODO: the rotary jog repeat timer's slot.
+
     setWindowTitle(tr("Mirabel32_GRBL_HAL优化定制版") + tr("  版本:") + QStringLiteral("1.51"));
+
+    ui->tblProgram->setShowGrid(false);
+    // TODO: the program table's column widths, the jog step and feed lists and the tool
+    // setter configuration file.
 }
 
 frmMain::~frmMain()
 {
+    saveSettings();
+    // TODO: the tool setter configuration file.
+    timerProcessData.stop();
+    timerSendSerial.stop();
+    timerStatusQuery.stop();
+    timerUpdateSpindleParser.stop();
+    releaseMotorsAndCloseLink();
+    // TODO: close the handwheel port.
     delete ui;
+}
+
+// The stepper-disable byte goes out whichever way the window ends, and it is the last thing
+// the controller receives: it needs the event loop for a moment to leave the port or socket,
+// and meanwhile neither the sender nor the status query may write behind it.
+void frmMain::releaseMotorsAndCloseLink()
+{
+    if (!MachineLink::isOpen())
+        return;
+    const bool sending = timerSendSerial.isActive();
+    const bool querying = timerStatusQuery.isActive();
+    timerSendSerial.stop();
+    timerStatusQuery.stop();
+    sendRealtime(0x17);
+    QEventLoop flush;
+    QTimer::singleShot(100, &flush, &QEventLoop::quit);
+    flush.exec(QEventLoop::ExcludeUserInputEvents);
+    MachineLink::close();
+    if (sending)
+        timerSendSerial.start();
+    if (querying)
+        timerStatusQuery.start();
+}
+
+// The font size and vsync settings act on objects created before the settings are loaded:
+// the application style sheet and the default GL format of the view.
+void frmMain::applyEarlyFontAndVsync()
+{
+    QSettings set(settingsFileName, QSettings::IniFormat);
+    set.setIniCodec(QTextCodec::codecForName("UTF-8"));
+    const QString fontSize = set.value(QStringLiteral("fontSize"), QStringLiteral("8")).toString();
+    QString styleSheet = qApp->styleSheet();
+    styleSheet.replace(QRegularExpression(QStringLiteral("font-size:\\s*\\d+")), QStringLiteral("font-size: ") + fontSize);
+    qApp->setStyleSheet(styleSheet);
+
+    QGLFormat format = QGLFormat::defaultFormat();
+    format.setSwapInterval(set.value(QStringLiteral("vsync"), false).toBool() ? 1 : 0);
+    QGLFormat::setDefaultFormat(format);
+}
+
+void frmMain::setupDialogueTimers()
+{
+    connect(&timerSendSerial, &QTimer::timeout, this, &frmMain::onSendSerial);
+    connect(&timerStatusQuery, &QTimer::timeout, this, &frmMain::onTimerStatusQuery);
+    connect(&timerProcessData, &QTimer::timeout, this, &frmMain::onProcessData);
+    // TODO: job control: connect timerUpdateSpindleParser to onTimerUpdateSpindleParser.
+}
+
+void frmMain::colorButton(QWidget *button, const QColor &color)
+{
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::Button, color);
+    button->setPalette(palette);
+}
+
+void frmMain::onProcessData()
+{
+    if (linkProtocol == LinkProtocol::Framed)
+        receiveFramedPackets();
+    else
+        processReplies();
+    // TODO: the handwheel port.
+}
+
+void frmMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // TODO: the 3D view: place its buttons and switch its repaint on.
+    adjustCheckBoxTexts();
+}
+
+void frmMain::hideEvent(QHideEvent *event)
+{
+    QMainWindow::hideEvent(event);
+    // TODO: the 3D view: switch its repaint off.
+}
+
+void frmMain::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    // TODO: the 3D view's buttons and the heightmap table's column mode.
+    adjustCheckBoxTexts();
+}
+
+// The two check boxes of the program row take their short texts when the row leaves them
+// less room than their long texts need (measured once), and the long ones again when it does.
+void frmMain::adjustCheckBoxTexts()
+{
+    QCheckBox *testMode = ui->chkTestMode;
+    QCheckBox *autoScroll = ui->chkAutoScroll;
+    if (checkModeLongWidth == 0) {
+        testMode->setText(tr("Check mode"));
+        autoScroll->setText(tr("Autoscroll"));
+        checkModeLongWidth = testMode->sizeHint().width();
+        autoScrollLongWidth = autoScroll->sizeHint().width();
+    }
+
+    QLayout *row = ui->layoutProgramButtons;
+    int available = row->geometry().width() - row->contentsMargins().left() - row->contentsMargins().right();
+    for (int i = 0; i < row->count(); ++i) {
+        QWidget *widget = row->itemAt(i)->widget();
+        if (widget && widget != testMode && widget != autoScroll && !widget->isHidden())
+            available -= widget->sizeHint().width() + row->spacing();
+    }
+    const int needed = checkModeLongWidth + (!autoScroll->isHidden() ? autoScrollLongWidth + row->spacing() : 0);
+    const bool longTexts = available >= needed;
+
+    setUpdatesEnabled(false);
+    testMode->setText(longTexts ? tr("Check mode") : tr("Check"));
+    autoScroll->setText(longTexts ? tr("Autoscroll") : tr("Scroll"));
+    setUpdatesEnabled(true);
+}
+
+void frmMain::closeEvent(QCloseEvent *event)
+{
+    // TODO: the program files: ask to save unsaved program and heightmap changes (heightmap
+    // mode off for the question).
+    if (jobRunning
+        && QMessageBox::warning(this, windowTitle(), tr("File sending in progress. Terminate and exit?"),
+                                QMessageBox::Yes | QMessageBox::No)
+               == QMessageBox::No) {
+        event->ignore();
+        return;
+    }
+    timerProcessData.stop();
+    releaseMotorsAndCloseLink();
+    commands.clear();
+    QMainWindow::closeEvent(event);
+}
+
+void frmMain::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == timerToolAnimation.timerId()) {
+        // TODO: the 3D view: rotate the tool model by ±40° × spindle speed ratio.
+        return;
+    }
+    QMainWindow::timerEvent(event);
+}
+
+void frmMain::updateControlsState()
+{
+    const bool open = MachineLink::isOpen();
+    const bool job = jobRunning;
+    const int rows = 1;   // TODO: the program table: the program model's row count.
+
+    ui->comboProtocol->setEnabled(!open);
+    ui->comboInterface->setEnabled(!open);
+    ui->btnReload->setEnabled(!open);
+    ui->comboBaud->setEnabled(!open && ui->comboInterface->currentText() != QLatin1String("ETHERNET"));
+
+    ui->grpState->setEnabled(open);
+    ui->grpControl->setEnabled(open);
+    ui->widgetSpindle->setEnabled(open);
+    ui->cmdCommandSend->setEnabled(open);
+    ui->widgetUserCommands->setEnabled(open && !job);
+    ui->widgetJog->setEnabled(open && !job);
+    ui->cboCommand->setEnabled(open && !ui->chkKeyboardControl->isChecked());
+    for (int tab = 1; tab <= 3; ++tab)
+        ui->tabWidget->setTabEnabled(tab, open);
+    ui->chkTestMode->setEnabled(open && !job);
+
+    for (QWidget *button : {static_cast<QWidget *>(ui->cmdHome), static_cast<QWidget *>(ui->cmdTouch),
+                            static_cast<QWidget *>(ui->cmdZeroX), static_cast<QWidget *>(ui->cmdZeroY),
+                            static_cast<QWidget *>(ui->cmdZeroZ), static_cast<QWidget *>(ui->cmdRestoreOrigin),
+                            static_cast<QWidget *>(ui->cmdSafePosition), static_cast<QWidget *>(ui->cmdUnlock),
+                            static_cast<QWidget *>(ui->cmdSpindle)})
+        button->setEnabled(!job);
+
+    ui->cmdFileOpen->setEnabled(!job);
+    ui->cmdFileReset->setEnabled(!job && rows > 1);
+    ui->cmdFileSend->setEnabled(open && !job && rows > 1);
+    ui->cmdFilePause->setEnabled(job && !ui->chkTestMode->isChecked());
+    ui->cmdFileAbort->setEnabled(job);
+    ui->tblProgram->setEditTriggers(job ? QAbstractItemView::NoEditTriggers
+                                        : QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
+                                              | QAbstractItemView::EditKeyPressed
+                                              | QAbstractItemView::AnyKeyPressed);
+
+    if (!open) {
+        ui->txtStatus->setText(tr("Not connected"));
+        ui->txtStatus->setStyleSheet(QStringLiteral("background-color: palette(button); color: palette(text);"));
+    }
+    if (!job) {
+        ui->chkKeyboardControl->setChecked(storedKeyboardControl);
+        if (taskbarProgress)
+            taskbarProgress->hide();
+    }
+
+    for (QWidget *button : {static_cast<QWidget *>(ui->cmdFileOpen), static_cast<QWidget *>(ui->cmdFileSend),
+                            static_cast<QWidget *>(ui->cmdFilePause), static_cast<QWidget *>(ui->cmdFileAbort),
+                            static_cast<QWidget *>(ui->cmdFileReset)}) {
+        button->style()->unpolish(button);
+        button->ensurePolished();
+    }
+    // The heightmap table and its grid settings belong to heightmap mode only.
+    ui->tblHeightMap->setVisible(heightMapMode);
+    ui->grpHeightMapSettings->setVisible(heightMapMode);
+    // TODO: the heightmap mode: drawer visibility, grpProgram's title and "overrided" mark,
+    // cmdFileSend reading "Probe", chkHeightMapUse, cmdHeightMapMode and widgetHeightMap.
+    // TODO: the jogging: the jog selectors' editability and font size.
 }

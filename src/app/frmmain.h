@@ -1,6 +1,18 @@
 #pragma once
 
+#include "dialogue/commandqueue.h"
+#include "dialogue/statusreport.h"
+
+#include <QBasicTimer>
+#include <QElapsedTimer>
 #include <QMainWindow>
+#include <QStringList>
+#include <QTime>
+#include <QTimer>
+
+class QMessageBox;
+class TaskbarProgress;
+class frmSettings;
 
 namespace Ui {
 class frmMain;
@@ -18,16 +30,178 @@ public:
     ~frmMain() override;
 
     // ---- Window core: construction, timers, window events, controls state (app/frmmain.cpp)
+public:
+    // Re-derives which controls are enabled from the connection and job state.
+    void updateControlsState();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+
+private slots:
+    void onProcessData();
+
 private:
+    void applyEarlyFontAndVsync();
+    void setupDialogueTimers();
+    void colorButton(QWidget *button, const QColor &color);
+    void adjustCheckBoxTexts();
+    void releaseMotorsAndCloseLink();
+
     Ui::frmMain *ui;
+    frmSettings *m_settings = nullptr;      // child of the window
+    QString settingsFileName;
 
-    // ---- Link: connect, disconnect, port list, Pakt receive (dialogue/)
+    QTimer timerUpdateSpindleParser;
+    QTimer timerStatusQuery;
+    QTimer timerProcessData;
+    QTimer timerSendSerial;
+    QBasicTimer timerToolAnimation;
+    QTimer rotaryJogTimer;
 
-    // ---- Command queue and sender (dialogue/)
+    QMessageBox *senderErrorBox = nullptr;  // child of the window
+    TaskbarProgress *taskbarProgress = nullptr;   // only where the platform has one
 
-    // ---- Status reports (dialogue/)
+    QStringList statusNames;
+    QStringList statusCaptions;
+    QStringList statusStateTexts;
+    QStringList statusBackColors;
+    QStringList statusForeColors;
+    QStringList coordinateSystems;
 
-    // ---- Replies and feature replies (dialogue/)
+    QString storedParserState;
+    double storedX = 0;
+    double storedY = 0;
+    double storedZ = 0;
+    QTime jobStartTime;
+
+    bool controllerReady = true;
+    bool resetPending = false;
+    bool abortPending = false;
+    bool homingInProgress = false;
+    bool spindleSpeedPending = false;
+    bool parserStateRefresh = false;
+    bool jobRunning = false;
+    bool jobTransferred = true;
+    bool programEndQueued = false;
+    bool heightMapMode = false;
+    bool toolChangeHold = false;
+    bool spindleClockwise = true;
+    bool zeroXPending = false;
+    bool zeroYPending = false;
+    bool zeroZPending = false;
+    bool storedKeyboardControl = false;
+    int nextJobRow = 0;
+    int lastProcessedRow = 0;
+    int drawnSegmentIndex = 0;
+    int lastStatus = -1;
+
+    // Long texts of the two check boxes of the program row, measured once.
+    int checkModeLongWidth = 0;
+    int autoScrollLongWidth = 0;
+
+    // ---- Link: connect, disconnect, port list, Pakt receive (dialogue/frmmain_link.cpp)
+public:
+    enum class LinkProtocol { Plain, Framed };
+
+    // The TCP port of the controller; tests point it at their own loopback listener.
+    void setControllerTcpPort(quint16 port) { controllerTcpPort = port; }
+
+private slots:
+    void on_btnConnect_clicked();
+    void on_comboInterface_currentTextChanged(const QString &text);
+    void on_btnReload_clicked();
+    void onLinkLost(const QString &reason);
+
+private:
+    void refreshPortList();
+    void showLinkState();
+    bool openSelectedLink();
+    void startDialogue();
+    void receiveFramedPackets();
+    void consumePayload(const QString &payload);
+
+    LinkProtocol linkProtocol = LinkProtocol::Plain;
+    quint16 controllerTcpPort;
+
+    // ---- Command queue and sender (dialogue/frmmain_sender.cpp)
+public:
+    // Queues one command (marker: program row or a negative CommandMarker). Dropped while
+    // disconnected or before the controller has answered a reset.
+    void sendCommand(const QString &text, int marker = PlainCommandMarker, bool echo = true);
+    // False between a controller reset and the banner that answers it.
+    bool isControllerReady() const { return controllerReady; }
+    // Writes one real-time byte at once, outside the queue.
+    void sendRealtime(char byte);
+    int bufferLength() const;
+
+    // Overlay texts of the 3D view, kept here until the view shows them.
+    QString bufferStateText() const { return m_bufferStateText; }
+
+private slots:
+    void onSendSerial();
+    void on_cmdCommandSend_clicked();
+    void onCboCommandReturnPressed();
+    void on_cmdClearConsole_clicked();
+
+private:
+    void writeCommandLine(const CommandEntry &entry);
+    void sendControlPacket(char byte);
+    int appendConsoleLine(const QString &text);
+    void refreshBufferState();
+
+    CommandLists commands;
+    QString m_bufferStateText;
+
+    // ---- Status reports (dialogue/frmmain_status.cpp)
+public:
+    // value × 25.4 when the units setting is inch, else the value.
+    double toMetric(double value) const;
+
+    QString pinStateText() const { return m_pinStateText; }
+    QString speedStateText() const { return m_speedStateText; }
+
+private slots:
+    void onTimerStatusQuery();
+
+private:
+    void fillStatusLists();
+    void processStatusReport(const QString &line);
+    void showControllerState(int state);
+    void showSilentController();
+    void updateStateControls(int state);
+    void showPositions(const ControllerStatus &status, bool useRotary);
+    void showOverridesAndAccessories(const ControllerStatus &status);
+
+    ControllerStatus controllerStatus;
+    StatusPoll statusPoll;
+    QElapsedTimer dialogueClock;
+    bool controllerSilentShown = false;
+    QString m_pinStateText;
+    QString m_speedStateText;
+
+    // ---- Replies and feature replies (dialogue/frmmain_replies.cpp)
+public:
+    // Soft-resets the controller and forgets every command in flight.
+    void resetController();
+
+private:
+    void beginControllerReset(int consoleIndex);
+    void processReplies();
+    void drainReceivedLines();
+    void processLine(const QString &line);
+    bool passResetFilter(const QString &line);
+    void processReply(const QString &line);
+    void completeReply(const CommandEntry &head);
+    void showReplyInConsole(const CommandEntry &head);
+    void processUnsolicitedLine(const QString &line);
+    void handleHardwareReset();
+
+    QStringList receivedLines;      // read from the link, not yet processed
+    QString response;               // the head command's reply collected so far
 
     // ---- Job control (dialogue/)
 
@@ -41,7 +215,14 @@ private:
 
     // ---- Layout: panels, console, splitters (app/frmmain_layout.cpp)
 
-    // ---- Settings load, save, apply (settings/)
+    // ---- Settings load, save, apply (settings/frmmain_settings.cpp)
+private slots:
+    void on_btnHandwheel_2_clicked();
+
+private:
+    void loadSettings();
+    void applySettings();
+    void saveSettings();
 
     // ---- Handwheel and tool setter (handwheel/)
 };

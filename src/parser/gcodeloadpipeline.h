@@ -15,6 +15,7 @@ struct GcodeProgramRow
     QStringList words;    // the line without comments, split into words
     int lastPointIndex = -1;
 };
+Q_DECLARE_TYPEINFO(GcodeProgramRow, Q_MOVABLE_TYPE);
 
 // A problem of the program; row is the 1-based program row (0 when none applies).
 struct GcodeLoadWarning

@@ -54,11 +54,17 @@ QStringList GcodeParser::takeWarnings()
 {
     QStringList warnings;
     warnings.swap(m_warnings);
+    m_lineWarningsStart = 0;
     return warnings;
 }
 
+// Every code of a line reads the same words, so a problem is told once per line.
 void GcodeParser::warn(const QString &text)
 {
+    for (int i = m_lineWarningsStart; i < m_warnings.size(); ++i) {
+        if (m_warnings.at(i) == text)
+            return;
+    }
     m_warnings.append(text);
 }
 
@@ -76,6 +82,7 @@ void GcodeParser::parseLine(const QStringList &words)
 {
     if (words.isEmpty())
         return;
+    m_lineWarningsStart = m_warnings.size();
 
     const double feed = finiteWord(words, QLatin1Char('F'));
     if (!qIsNaN(feed))
@@ -114,8 +121,13 @@ QVector3D GcodeParser::targetOf(const QStringList &words)
     }
     if (!qIsNaN(rotary)) {
         if (isUsableNumber(rotary)) {
+            // Only a changed angle turns the axis; repeating the angle on every line (as
+            // four-axis programs do) must not draw a full turn per line.
+            if (double(rotary) != m_rotaryAngle) {
+                m_rotaryClockwise = double(rotary) > m_rotaryAngle;
+                m_rotaryWordSeen = true;
+            }
             m_rotaryAngle = rotary;
-            m_rotaryWordSeen = true;
         } else {
             warn(QStringLiteral("A value out of range is ignored"));
         }
@@ -183,7 +195,9 @@ void GcodeParser::addLinearPoint(const QVector3D &target, bool rapid)
             m_rotaryWordSeen = false;
             point.setCentre(QVector3D(m_currentPoint.x(), 0, 0));
             point.setRadius(std::hypot(double(m_currentPoint.y()), double(m_currentPoint.z())));
-            point.setClockwise(true);
+            // Seen in the YZ plane a growing angle turns clockwise; the drawn turn follows
+            // the axis, the short way back when the angle falls.
+            point.setClockwise(m_rotaryClockwise);
             point.setPlane(2);
         } else {
             point.setZOnly(zOnly);
@@ -196,7 +210,7 @@ void GcodeParser::addArcPoint(const QVector3D &target, bool clockwise, const QSt
 {
     PathPoint &point = appendPoint(target, false, m_feedRate);
     QVector3D centre = Utils::arcCenterFromWords(words, m_currentPoint, target, m_absoluteIJK,
-                                                 clockwise);
+                                                 clockwise, m_plane);
     const double r = Utils::wordValue(words, QLatin1Char('R'));
     double radius;
     if (!qIsNaN(r)) {
@@ -207,7 +221,9 @@ void GcodeParser::addArcPoint(const QVector3D &target, bool clockwise, const QSt
         radius = std::hypot(double(from.x()) - double(to.x()), double(from.y()) - double(to.y()));
     }
     if (qIsNaN(r) && (qIsNaN(centre.x()) || qIsNaN(centre.y()))) {
-        warn(QStringLiteral("arc without I, J, K or R: the arc is not drawn"));
+        // A line such as S1000 repeats the arc code without going anywhere: nothing is missing.
+        if (target != m_currentPoint)
+            warn(QStringLiteral("arc without I, J, K or R: the arc is not drawn"));
     } else if (qIsNaN(centre.x()) || qIsNaN(centre.y())) {
         warn(QStringLiteral("arc radius %1 does not reach between its ends: the arc is not drawn")
                  .arg(r));

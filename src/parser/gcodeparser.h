@@ -17,9 +17,10 @@ class GcodeParser : public QObject
     Q_OBJECT
 
 public:
-    // A line never applies more G codes than this: real lines carry a handful, and a line of
-    // megabytes of repeated motion codes must not turn into millions of moves.
-    static constexpr int MaxCodesPerLine = 100;
+    // A line never applies more G codes than this: a valid line holds at most one code of each
+    // modal group (there are fewer), and a garbage line of repeated arc codes must not turn
+    // into millions of pieces.
+    static constexpr int MaxCodesPerLine = 16;
     // Coordinates beyond this are not numbers a machine can reach; they are also the largest
     // that survive unit conversion and arc arithmetic in single precision.
     static constexpr double MaxCoordinate = 1e18;
@@ -70,6 +71,7 @@ private:
 
     std::deque<PathPoint> m_points;
     QStringList m_warnings;
+    int m_lineWarningsStart = 0;
     QVector3D m_currentPoint;
     int m_nextIndex = 0;
     bool m_metric = true;
@@ -82,5 +84,6 @@ private:
     double m_spindleSpeed = 0;
     double m_rotaryAngle = 0;
     bool m_rotaryWordSeen = false;
+    bool m_rotaryClockwise = true;
     double m_drillDepth;
 };

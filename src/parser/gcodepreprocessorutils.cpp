@@ -4,6 +4,7 @@
 #include <QVarLengthArray>
 #include <QtMath>
 
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -23,15 +24,51 @@ bool isAsciiDigit(ushort c)
     return c >= '0' && c <= '9';
 }
 
-// The number after a word's letter; text that is not a number reads as 0.
+// The number after a word's letter, exactly as QString::toDouble reads it (text that is not a
+// number reads as 0). Plain decimals, which every program word is, take a short path that
+// gives the same correctly rounded value; anything else goes through toDouble itself.
 double restOfWord(const QString &word)
 {
+    constexpr int MaxPlainLength = 40;
+    const int length = word.size() - 1;
+    if (length > 0 && length <= MaxPlainLength) {
+        char text[MaxPlainLength];
+        int digits = 0;
+        int dots = 0;
+        bool plain = true;
+        for (int i = 0; i < length && plain; ++i) {
+            const ushort c = word.at(i + 1).unicode();
+            if (isAsciiDigit(c))
+                ++digits;
+            else if (c == '.')
+                ++dots;
+            else
+                plain = c == '-' && i == 0;
+            text[i] = char(c);
+        }
+        double value = 0;
+        if (plain && digits > 0 && dots <= 1) {
+            const auto result = std::from_chars(text, text + length, value);
+            if (result.ec == std::errc() && result.ptr == text + length)
+                return value;
+        }
+    }
     return word.midRef(1).toDouble();
+}
+
+// The word's letter upper-cased; ASCII without the Unicode tables, which cost more than the
+// rest of a look-up.
+ushort upperLetter(const QString &word)
+{
+    const ushort c = word.at(0).unicode();
+    if (c >= 'a' && c <= 'z')
+        return ushort(c - ('a' - 'A'));
+    return c < 0x80 ? c : word.at(0).toUpper().unicode();
 }
 
 bool startsWithLetter(const QString &word, QChar letter)
 {
-    return !word.isEmpty() && word.at(0).toUpper() == letter;
+    return !word.isEmpty() && upperLetter(word) == letter.unicode();
 }
 
 // Removes every "(+ ... )+" comment the way the leftmost-longest pattern \(+[^\(]*\)+ does:
@@ -136,7 +173,7 @@ QVector3D GcodePreprocessorUtils::applyWords(const QStringList &words, const QVe
     for (const QString &word : words) {
         if (word.isEmpty())
             continue;
-        switch (word.at(0).toUpper().unicode()) {
+        switch (upperLetter(word)) {
         case 'X': x = restOfWord(word); break;
         case 'Y': y = restOfWord(word); break;
         case 'Z': z = restOfWord(word); break;
@@ -166,7 +203,7 @@ QVector3D GcodePreprocessorUtils::movePoint(const QVector3D &start, double x, do
 
 QVector3D GcodePreprocessorUtils::arcCenterFromWords(const QStringList &words,
                                                      const QVector3D &start, const QVector3D &end,
-                                                     bool absoluteIJK, bool clockwise)
+                                                     bool absoluteIJK, bool clockwise, int plane)
 {
     double i = qQNaN();
     double j = qQNaN();
@@ -175,7 +212,7 @@ QVector3D GcodePreprocessorUtils::arcCenterFromWords(const QStringList &words,
     for (const QString &word : words) {
         if (word.isEmpty())
             continue;
-        switch (word.at(0).toUpper().unicode()) {
+        switch (upperLetter(word)) {
         case 'I': i = restOfWord(word); break;
         case 'J': j = restOfWord(word); break;
         case 'K': k = restOfWord(word); break;
@@ -184,15 +221,19 @@ QVector3D GcodePreprocessorUtils::arcCenterFromWords(const QStringList &words,
         }
     }
     if (qIsNaN(i) && qIsNaN(j) && qIsNaN(k))
-        return arcCenterFromRadius(start, end, r, clockwise);
+        return arcCenterFromRadius(start, end, r, clockwise, plane);
     return movePoint(start, i, j, k, absoluteIJK);
 }
 
 QVector3D GcodePreprocessorUtils::arcCenterFromRadius(const QVector3D &start, const QVector3D &end,
-                                                      double radius, bool clockwise)
+                                                      double radius, bool clockwise, int plane)
 {
-    const double x = double(end.x()) - double(start.x());
-    const double y = double(end.y()) - double(start.y());
+    // Solved in the arc plane mapped onto XY, the frame the arc is drawn in, so that R arcs of
+    // G18 and G19 get their centre in their own plane.
+    const QVector3D from = toPlaneXY(plane, start);
+    const QVector3D to = toPlaneXY(plane, end);
+    const double x = double(to.x()) - double(from.x());
+    const double y = double(to.y()) - double(from.y());
     const double h = 4 * radius * radius - x * x - y * y;
     if (h < 0)
         qDebug() << "Error computing arc radius.";
@@ -201,8 +242,10 @@ QVector3D GcodePreprocessorUtils::arcCenterFromRadius(const QVector3D &start, co
         q = -q;
     if (radius < 0)
         q = -q;
-    return QVector3D(float(double(start.x()) + (x - y * q) * 0.5),
-                     float(double(start.y()) + (y + x * q) * 0.5), 0.0f);
+    const QVector3D centre(float(double(from.x()) + (x - y * q) * 0.5),
+                           float(double(from.y()) + (y + x * q) * 0.5),
+                           plane == 0 ? 0.0f : from.z());
+    return fromPlaneXY(plane, centre);
 }
 
 double GcodePreprocessorUtils::vectorAngle(const QVector3D &from, const QVector3D &to)

@@ -35,10 +35,12 @@ public:
                                bool absolute);
 
     static QVector3D arcCenterFromWords(const QStringList &words, const QVector3D &start,
-                                        const QVector3D &end, bool absoluteIJK, bool clockwise);
-    // Works in X and Y whatever the plane; NaN centre when the radius is too small for the chord.
+                                        const QVector3D &end, bool absoluteIJK, bool clockwise,
+                                        int plane = 0);
+    // Works in the arc plane (XY unless told otherwise); NaN centre when the radius is too
+    // small for the chord.
     static QVector3D arcCenterFromRadius(const QVector3D &start, const QVector3D &end, double radius,
-                                         bool clockwise);
+                                         bool clockwise, int plane = 0);
 
     // Angle in [0, 2pi) of the direction from one point to another in X and Y.
     static double vectorAngle(const QVector3D &from, const QVector3D &to);

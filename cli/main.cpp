@@ -1,0 +1,254 @@
+// mirabel-gcode: runs the window's program loading pipeline on a file and prints what it
+// found, for operators checking a program before a job and for scripts.
+#include "parser/gcodeloadpipeline.h"
+#include "parser/gcodeviewparse.h"
+#include "parser/programtime.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+struct Options
+{
+    QString fileName;
+    double arcPrecision = 0;
+    bool arcDegreeMode = false;
+    double rapidSpeed = 0;
+    bool segments = false;
+};
+
+// Exit codes: 1 for a wrong command line, 2 for a file that cannot be read.
+constexpr int UsageError = 1;
+constexpr int ReadError = 2;
+
+void fail(const QString &message)
+{
+    std::fprintf(stderr, "mirabel-gcode: %s\n", qPrintable(message));
+}
+
+// The pipeline's diagnostics would drown the output; warnings come out in the report.
+void quietDebugMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+bool readNumberOption(const QCommandLineParser &parser, const QString &name, double &value)
+{
+    if (!parser.isSet(name))
+        return true;
+    bool ok = false;
+    value = parser.value(name).toDouble(&ok);
+    if (!ok || !std::isfinite(value)) {
+        fail(QStringLiteral("--%1 needs a number, not \"%2\"").arg(name, parser.value(name)));
+        return false;
+    }
+    return true;
+}
+
+int parseCommandLine(const QCoreApplication &app, Options &options)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Loads a G-code program as the window does and prints a JSON summary."));
+    parser.addHelpOption();
+    parser.addOptions({
+        {QStringLiteral("segments"), QStringLiteral("Print one CSV line per view segment instead.")},
+        {QStringLiteral("arc-precision"), QStringLiteral("Arc precision (default 0)."),
+         QStringLiteral("X")},
+        {QStringLiteral("arc-degree-mode"),
+         QStringLiteral("The arc precision is an angle in degrees, not a length.")},
+        {QStringLiteral("rapid-speed"), QStringLiteral("Feed recorded for rapid moves (default 0)."),
+         QStringLiteral("N")},
+    });
+    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The program file."));
+    if (!parser.parse(app.arguments())) {
+        fail(parser.errorText());
+        return UsageError;
+    }
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp(0);
+    if (parser.positionalArguments().size() != 1) {
+        fail(QStringLiteral("give exactly one program file (see --help)"));
+        return UsageError;
+    }
+    options.fileName = parser.positionalArguments().constFirst();
+    options.segments = parser.isSet(QStringLiteral("segments"));
+    options.arcDegreeMode = parser.isSet(QStringLiteral("arc-degree-mode"));
+    if (!readNumberOption(parser, QStringLiteral("arc-precision"), options.arcPrecision)
+        || !readNumberOption(parser, QStringLiteral("rapid-speed"), options.rapidSpeed))
+        return UsageError;
+    return 0;
+}
+
+// Shortest text that reads back as the same single-precision value (the segments' precision).
+void appendNumber(std::string &out, float value)
+{
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+void appendNumber(std::string &out, double value)
+{
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+template <typename Number>
+void appendJsonNumber(std::string &out, Number value)
+{
+    if (std::isfinite(value))
+        appendNumber(out, value);
+    else
+        out += "null";
+}
+
+void appendJsonString(std::string &out, const QString &text)
+{
+    out += '"';
+    for (const char c : text.toStdString()) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                out += escaped;
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+}
+
+void appendCorner(std::string &out, const QVector3D &corner)
+{
+    out += '[';
+    for (int axis = 0; axis < 3; ++axis) {
+        if (axis > 0)
+            out += ", ";
+        appendJsonNumber(out, corner[axis]);
+    }
+    out += ']';
+}
+
+std::string summaryJson(const GcodeLoadPipeline &pipeline, GcodeParser &parser,
+                        const GcodeViewParse &view)
+{
+    const QVector<PathSegment> &segments = view.segmentList();
+    const int arcSegments = int(std::count_if(segments.cbegin(), segments.cend(),
+                                              [](const PathSegment &s) { return s.isArc; }));
+    std::string out = "{\n";
+    out += "  \"lines\": " + std::to_string(pipeline.linesRead()) + ",\n";
+    out += "  \"rows\": " + std::to_string(pipeline.rowCount()) + ",\n";
+    out += "  \"points\": " + std::to_string(parser.points().size() - 1) + ",\n";
+    out += "  \"segments\": " + std::to_string(segments.size()) + ",\n";
+    out += "  \"arcSegments\": " + std::to_string(arcSegments) + ",\n";
+    out += "  \"extents\": {\"min\": ";
+    appendCorner(out, view.minimumCorner());
+    out += ", \"max\": ";
+    appendCorner(out, view.maximumCorner());
+    out += "},\n  \"shortestSegment\": ";
+    appendJsonNumber(out, view.shortestSegment());
+    out += ",\n  \"estimatedSeconds\": " + std::to_string(estimateProgramSeconds(segments));
+    out += ",\n  \"warnings\": [";
+    const char *separator = "\n    ";
+    for (const GcodeLoadWarning &warning : pipeline.warnings()) {
+        out += separator;
+        appendJsonString(out, warning.row > 0
+                                  ? QStringLiteral("row %1: %2").arg(warning.row).arg(warning.text)
+                                  : warning.text);
+        separator = ",\n    ";
+    }
+    if (pipeline.suppressedWarnings() > 0) {
+        out += separator;
+        appendJsonString(out, QStringLiteral("%1 more warnings not listed")
+                                  .arg(pipeline.suppressedWarnings()));
+    }
+    out += pipeline.warnings().isEmpty() ? "]\n}\n" : "\n  ]\n}\n";
+    return out;
+}
+
+void printSegments(const QVector<PathSegment> &segments)
+{
+    std::string out = "pathIndex,startX,startY,startZ,endX,endY,endZ,isArc,rapid,zOnly,metric,"
+                      "absolute\n";
+    for (const PathSegment &s : segments) {
+        out += std::to_string(s.pathIndex);
+        for (const QVector3D *point : {&s.start, &s.end}) {
+            for (int axis = 0; axis < 3; ++axis) {
+                out += ',';
+                appendNumber(out, (*point)[axis]);
+            }
+        }
+        for (const bool flag : {s.isArc, s.rapid, s.zOnly, s.metric, s.absolute}) {
+            out += ',';
+            out += flag ? '1' : '0';
+        }
+        out += '\n';
+        if (out.size() > (1 << 16)) {
+            std::fwrite(out.data(), 1, out.size(), stdout);
+            out.clear();
+        }
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qInstallMessageHandler(quietDebugMessages);
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("mirabel-gcode"));
+
+    Options options;
+    if (const int error = parseCommandLine(app, options))
+        return error;
+
+    QFile file(options.fileName);
+    if (QFileInfo(options.fileName).isDir() || !file.open(QIODevice::ReadOnly)) {
+        fail(QStringLiteral("cannot read %1: %2")
+                 .arg(options.fileName,
+                      QFileInfo(options.fileName).isDir() ? QStringLiteral("is a folder")
+                                                          : file.errorString()));
+        return ReadError;
+    }
+
+    // Read the way the window reads programs: default text stream, one readLine per line.
+    GcodeLoadPipeline pipeline(options.rapidSpeed);
+    GcodeProgramRow row;
+    QTextStream stream(&file);
+    while (!stream.atEnd())
+        pipeline.addLine(stream.readLine(), row);
+    if (file.error() != QFileDevice::NoError) {
+        fail(QStringLiteral("cannot read %1: %2").arg(options.fileName, file.errorString()));
+        return ReadError;
+    }
+
+    GcodeViewParse view;
+    pipeline.buildSegments(view, options.arcPrecision, options.arcDegreeMode);
+    if (options.segments) {
+        printSegments(view.segmentList());
+    } else {
+        const std::string summary = summaryJson(pipeline, pipeline.parser(), view);
+        std::fwrite(summary.data(), 1, summary.size(), stdout);
+    }
+    return 0;
+}

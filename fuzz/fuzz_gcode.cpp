@@ -1,0 +1,46 @@
+// Program text of any kind through the whole load: it must never crash, hang or leave a
+// segment that cannot be drawn.
+#include "parser/gcodeloadpipeline.h"
+#include "parser/gcodeviewparse.h"
+#include "parser/programtime.h"
+
+#include <QtGlobal>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+bool isFinite(const QVector3D &p)
+{
+    return std::isfinite(p.x()) && std::isfinite(p.y()) && std::isfinite(p.z());
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    qInstallMessageHandler(quiet);
+    if (size < 1)
+        return 0;
+    // The first byte picks the arc settings, the rest is the program.
+    const double precision = (data[0] & 0x7f) / 16.0;
+    const bool degreeMode = data[0] & 0x80;
+    const QString text = QString::fromLatin1(reinterpret_cast<const char *>(data) + 1,
+                                             int(size - 1));
+
+    GcodeLoadPipeline pipeline(300);
+    GcodeProgramRow row;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        pipeline.addLine(line, row);
+    GcodeViewParse view;
+    pipeline.buildSegments(view, precision, degreeMode);
+    for (const PathSegment &segment : view.segmentList()) {
+        if (!isFinite(segment.start) || !isFinite(segment.end))
+            std::abort();
+    }
+    estimateProgramSeconds(view.segmentList(), 0.5, 2.0);
+    return 0;
+}

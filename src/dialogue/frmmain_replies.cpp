@@ -1,0 +1,181 @@
+// The reply processor: every controller line is a status report, part of the reply to the
+// oldest unanswered command, or unsolicited; and the controller reset it pairs with.
+#include "app/frmmain.h"
+#include "ui_frmmain.h"
+
+#include "dialogue/controllerframes.h"
+#include "link/machinelink.h"
+#include "settings/frmsettings.h"
+
+#include <QDebug>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+
+namespace {
+
+// The reset entry counts as many characters as its text and terminator.
+constexpr int resetCommandLength = 9;
+constexpr char softResetByte = 0x18;
+
+} // namespace
+
+void frmMain::resetController()
+{
+    qDebug() << "GRBL Reset";
+    ui->txtConsole->clear();
+    const int consoleIndex = m_settings->showUICommands() ? appendConsoleLine(tr("连接成功")) : -1;
+    beginControllerReset(consoleIndex);
+    updateControlsState();
+}
+
+// The soft reset and what it makes of the dialogue: no job, nothing in flight, and nothing
+// sent until the controller's banner answers the reset entry.
+void frmMain::beginControllerReset(int consoleIndex)
+{
+    sendControlPacket(softResetByte);
+
+    jobRunning = false;
+    jobTransferred = true;
+    nextJobRow = 0;
+    resetPending = true;
+    homingInProgress = false;
+    controllerReady = false;
+    lastStatus = -1;
+    statusPoll.reset();
+    controllerSilentShown = false;
+    commands.clear();
+    // A reply half collected before the reset will never be completed.
+    response.clear();
+
+    CommandEntry reset;
+    reset.command = resetCommandText();
+    reset.tableIndex = PlainCommandMarker;
+    reset.consoleIndex = consoleIndex;
+    reset.length = resetCommandLength;
+    commands.enqueue(reset);
+    commands.moveNextToSent();
+}
+
+void frmMain::processReplies()
+{
+    // TODO: the handwheel decoder's pending input.
+    while (MachineLink::isOpen() && MachineLink::canReadLine())
+        receivedLines.append(receivedLineText(MachineLink::readLine()));
+    drainReceivedLines();
+}
+
+// Lines are taken one by one from the front, so a pass nested under a modal box continues
+// where the outer pass stopped and no line is handled twice or out of order.
+void frmMain::drainReceivedLines()
+{
+    while (!receivedLines.isEmpty())
+        processLine(receivedLines.takeFirst());
+}
+
+void frmMain::processLine(const QString &line)
+{
+    if (resetPending && !passResetFilter(line))
+        return;
+
+    const QString *head = commands.sentCommands().isEmpty() ? nullptr : &commands.head().command;
+    switch (routeLine(line, head)) {
+    case LineRoute::StatusReport:
+        processStatusReport(line);
+        break;
+    case LineRoute::Reply:
+        processReply(line);
+        break;
+    case LineRoute::Unsolicited:
+        processUnsolicitedLine(line);
+        break;
+    }
+    // TODO: the feature replies: the tool setter's check of probe reports.
+}
+
+// Until the controller's banner, whatever it still sends from before the reset is dropped.
+bool frmMain::passResetFilter(const QString &line)
+{
+    qDebug() << "reseting filter:" << line;
+    if (!isResetBanner(line))
+        return false;
+    resetPending = false;
+    timerStatusQuery.setInterval(m_settings->queryStateTime());
+    return true;
+}
+
+void frmMain::processReply(const QString &line)
+{
+    if (!completesCommand(commands.head().command, line)) {
+        response += line + replySeparator();
+        return;
+    }
+    response += line;
+    const CommandEntry head = commands.takeAnswered();
+    completeReply(head);
+    response.clear();
+}
+
+void frmMain::completeReply(const CommandEntry &head)
+{
+    // TODO: the feature replies: tool change confirmation, keyboard-control query,
+    // continuous jog, parser state, offsets after zeroing and homing done.
+    if (head.command == resetCommandText()) {
+        controllerReady = true;
+        parserStateRefresh = true;
+        qDebug() << "Reset complete";
+    }
+    // TODO: the feature replies: program end and the check mode switch.
+
+    showReplyInConsole(head);
+    // TODO: job control: row states, auto-scroll, the error box and the continuation.
+
+    if (response.toUpper().contains(QLatin1String("ERROR"))) {
+        qDebug() << "Error: " << replyErrorNumber(response);
+        appendConsoleLine(errorConsoleLine(response));
+    }
+    // TODO: the program table: an answered M30 makes row 0 the current cell.
+    // TODO: the feature replies: the check-mode progress.
+}
+
+// The reply goes under its command's echo, one collected line per console line. The echo
+// shows the command as typed, so it is compared without regard to case.
+void frmMain::showReplyInConsole(const CommandEntry &head)
+{
+    QTextDocument *console = ui->txtConsole->document();
+    const QTextBlock block = console->findBlockByNumber(head.consoleIndex);
+    if (head.consoleIndex < 0 || !block.isValid() || block.text().toUpper() != head.command)
+        return;
+
+    QScrollBar *scrollBar = ui->txtConsole->verticalScrollBar();
+    const bool followEnd = scrollBar->value() == scrollBar->maximum();
+    commands.shiftConsoleIndices(replyExtraLines(response));
+
+    QTextCursor cursor(block);
+    cursor.beginEditBlock();
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    cursor.insertText(replyConsoleText(response));
+    cursor.endEditBlock();
+    if (followEnd)
+        scrollBar->setValue(scrollBar->maximum());
+}
+
+void frmMain::processUnsolicitedLine(const QString &line)
+{
+    qDebug() << "Floating response:" << line;
+    if (isResetBanner(line))
+        handleHardwareReset();
+    appendConsoleLine(line);
+}
+
+// The controller restarted by itself. Lines that were still on their way reach the new
+// controller and are answered after its banner; counted against the next commands, those
+// replies would free buffer room that is still taken. So the dialogue starts over as after
+// a connect: one soft reset, and nothing counts until its banner (the console is kept).
+void frmMain::handleHardwareReset()
+{
+    qDebug() << "Hardware reset";
+    parserStateRefresh = true;
+    beginControllerReset(-1);
+    updateControlsState();
+}

@@ -1,0 +1,114 @@
+// The command queue: sendCommand, the 30 ms sender with character counting, real-time
+// bytes and the console input line.
+#include "app/frmmain.h"
+#include "ui_frmmain.h"
+
+#include "link/machinelink.h"
+#include "link/pakt.h"
+#include "settings/frmsettings.h"
+
+#include <QDebug>
+
+void frmMain::sendCommand(const QString &text, int marker, bool echo)
+{
+    if (!MachineLink::isOpen() || !controllerReady)
+        return;
+    // The buffer rule could never admit it: queued, it would block every later command.
+    if (exceedsControllerBuffer(text)) {
+        appendConsoleLine(commandTooLongMessage(text));
+        return;
+    }
+    const int consoleIndex = echo ? appendConsoleLine(text) : -1;
+    commands.enqueue(makeCommandEntry(text, marker, consoleIndex));
+}
+
+int frmMain::bufferLength() const
+{
+    return commands.bufferLength();
+}
+
+void frmMain::onSendSerial()
+{
+    for (int pass = 0; pass < maxCommandsPerSendPass; ++pass) {
+        if (commands.commandQueue().isEmpty() || !MachineLink::isOpen())
+            return;
+        if (!commands.canSendNext(toolChangeHold))
+            return;
+        const CommandEntry entry = commands.moveNextToSent();
+        const SentCommandEffects effects = sentCommandEffects(entry, m_settings->useM6());
+        if (effects.programEndQueued)
+            programEndQueued = true;
+        if (effects.toolChangeHold) {
+            qDebug() << "Tool change command";
+            toolChangeHold = true;
+        }
+        writeCommandLine(entry);
+        // TODO: the program table: mark row entry.tableIndex of the current model Sent.
+    }
+}
+
+void frmMain::writeCommandLine(const CommandEntry &entry)
+{
+    const QByteArray bytes = commandLineBytes(entry);
+    if (linkProtocol == LinkProtocol::Framed)
+        sendPacket(Pakt::CommandPacket, 0, bytes.constData(), bytes.size());
+    else
+        MachineLink::write(bytes);
+}
+
+void frmMain::sendRealtime(char byte)
+{
+    if (!MachineLink::isOpen())
+        return;
+    if (linkProtocol == LinkProtocol::Framed)
+        sendPacket(Pakt::RealtimePacket, 0, &byte, 1);
+    else
+        MachineLink::write(&byte, 1);
+}
+
+// The status request and the soft reset travel as control packets in the framed protocol.
+void frmMain::sendControlPacket(char byte)
+{
+    if (!MachineLink::isOpen())
+        return;
+    if (linkProtocol == LinkProtocol::Framed)
+        sendPacket(Pakt::ControlPacket, 0, &byte, 1);
+    else
+        MachineLink::write(&byte, 1);
+}
+
+void frmMain::on_cmdCommandSend_clicked()
+{
+    const QString text = ui->cboCommand->currentText();
+    if (text.isEmpty())
+        return;
+    ui->cboCommand->storeText();   // also empties the edit line
+    sendCommand(text, PlainCommandMarker, true);
+}
+
+// The box has already stored the line in its history when it reports Return.
+void frmMain::onCboCommandReturnPressed()
+{
+    const QString text = ui->cboCommand->currentText();
+    if (text.isEmpty())
+        return;
+    ui->cboCommand->setCurrentIndex(-1);
+    sendCommand(text, PlainCommandMarker, true);
+}
+
+void frmMain::on_cmdClearConsole_clicked()
+{
+    ui->txtConsole->clear();
+}
+
+int frmMain::appendConsoleLine(const QString &text)
+{
+    ui->txtConsole->appendPlainText(text);
+    return ui->txtConsole->blockCount() - 1;
+}
+
+void frmMain::refreshBufferState()
+{
+    m_bufferStateText = ::bufferStateText(commands);
+    // TODO: the 3D view: show it as the view's buffer state line.
+}

@@ -1,0 +1,308 @@
+// mirabel-gcode as scripts use it: the JSON summary, the segment list, the options, the exit
+// codes, and every program of the shared corpus checked against an independent reading.
+#include "testsupport.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace {
+
+constexpr int RunTimeoutMs = 120000;
+
+struct Run
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+    QJsonObject json() const { return QJsonDocument::fromJson(out).object(); }
+};
+
+Run inspect(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(MIRABEL_BINARY_DIR "/bin/mirabel-gcode"), arguments);
+    Run run;
+    if (!process.waitForFinished(RunTimeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+QString writeFile(const QTemporaryDir &folder, const QString &name, const QByteArray &content)
+{
+    const QString path = folder.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return QString();
+    return path;
+}
+
+QVector<double> corner(const QJsonObject &summary, const char *which)
+{
+    QVector<double> values;
+    for (const QJsonValue &value : summary.value("extents").toObject().value(which).toArray())
+        values.append(value.isNull() ? qQNaN() : value.toDouble());
+    return values;
+}
+
+// An independent reading of programs made only of straight moves: counts text lines and
+// rows, and follows G0/G1 with units and distance modes to find the box of the move ends.
+// A letter starts a word even without a number ("$H" is a word, so it repeats the motion).
+struct StraightMoveReading
+{
+    int lines = 0;
+    int rows = 0;
+    int points = 0;
+    bool onlyStraightMoves = true;
+    double minimum[3] = {qInf(), qInf(), qInf()};
+    double maximum[3] = {-qInf(), -qInf(), -qInf()};
+
+    explicit StraightMoveReading(const QByteArray &content)
+    {
+        QList<QByteArray> textLines = content.split('\n');
+        if (content.endsWith('\n'))
+            textLines.removeLast();
+        lines = textLines.size();
+        static const QRegularExpression comments(QStringLiteral("\\([^)]*\\)|;.*$"));
+        static const QRegularExpression word(
+            QStringLiteral("(?<![A-Z])([A-Z])\\s*([-+]?[0-9]*\\.?[0-9]+|[-+]?[0-9]+\\.)?"));
+        double position[3] = {0, 0, 0};
+        bool metric = true;
+        bool absolute = true;
+        double motion = -1;
+        for (const QByteArray &textLine : textLines) {
+            if (textLine.trimmed().isEmpty())
+                continue;
+            ++rows;
+            const QString text = QString::fromLatin1(textLine).toUpper().remove(comments);
+            QVector<double> codes;
+            double target[3] = {qQNaN(), qQNaN(), qQNaN()};
+            bool anyWord = false;
+            auto matches = word.globalMatch(text);
+            while (matches.hasNext()) {
+                const auto match = matches.next();
+                anyWord = true;
+                const QChar letter = match.captured(1).at(0);
+                const double value = match.captured(2).toDouble();
+                if (letter == 'G')
+                    codes.append(value);
+                else if (letter >= 'X' && letter <= 'Z')
+                    target[letter.unicode() - 'X'] = value;
+                else if (QStringLiteral("IJKRA").contains(letter))
+                    onlyStraightMoves = false;
+            }
+            if (!anyWord)
+                continue;
+            if (codes.isEmpty() && motion >= 0)
+                codes.append(motion);
+            for (const double code : codes) {
+                if (code == 0 || code == 1) {
+                    motion = code;
+                    ++points;
+                    for (int axis = 0; axis < 3; ++axis) {
+                        if (!std::isnan(target[axis]))
+                            position[axis] = absolute ? target[axis] : position[axis] + target[axis];
+                        const double millimetres = position[axis] * (metric ? 1 : 25.4);
+                        minimum[axis] = std::min(minimum[axis], millimetres);
+                        maximum[axis] = std::max(maximum[axis], millimetres);
+                    }
+                } else if (code == 20 || code == 21) {
+                    metric = code == 21;
+                } else if (code == 90 || code == 91) {
+                    absolute = code == 90;
+                } else if (code == 2 || code == 3 || code == 33 || code == 38.2 || code == 76
+                           || (code > 80 && code < 84) || code == 90.1 || code == 91.1) {
+                    onlyStraightMoves = false;
+                }
+            }
+        }
+    }
+};
+
+// Positions are single precision: relative programs of 100 k moves drift by a few 1e-4 mm.
+bool close(double a, double b)
+{
+    return std::fabs(a - b) <= 1e-3 + 1e-6 * std::fabs(b);
+}
+
+} // namespace
+
+class tst_Inspector : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(folder.isValid());
+    }
+
+    void summary()
+    {
+        const QString path = writeFile(folder, "summary.nc",
+                                       "(title)\r\n\r\nG21 G90\r\nG0 X10 Y5\r\n"
+                                       "G1 Z-1 F60\r\nG2 X20 Y5 I5 J0\r\nG2 X0 R1\r\nM30");
+        const Run run = inspect({path});
+        QCOMPARE(run.exitCode, 0);
+        const QJsonObject json = run.json();
+        QCOMPARE(json.value("lines").toInt(), 8);
+        QCOMPARE(json.value("rows").toInt(), 7);
+        QCOMPARE(json.value("points").toInt(), 5);
+        const int arcPieces = int(std::ceil(M_PI * 5 / 0.1));
+        QCOMPARE(json.value("arcSegments").toInt(), arcPieces);
+        // M30 repeats the arc code without a centre and without moving: a point, no segment
+        // and nothing to warn about.
+        QCOMPARE(json.value("segments").toInt(), 2 + arcPieces);
+        QCOMPARE(corner(json, "min"), (QVector<double>{10, 5, -1}));
+        QCOMPARE(corner(json, "max"), (QVector<double>{20, 5 + 5, 0}));
+        QCOMPARE(json.value("shortestSegment").toDouble(), 1.0);
+        // 1 mm plunge and a 5 mm half circle at 60 mm/min; the rapid has no feed (speed 0).
+        QCOMPARE(json.value("estimatedSeconds").toInt(), int((1 + M_PI * 5) - 0.01));
+        const QJsonArray warnings = json.value("warnings").toArray();
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY(warnings.at(0).toString().startsWith("row 6: arc radius 1 "));
+    }
+
+    void emptyProgram()
+    {
+        const Run run = inspect({writeFile(folder, "empty.nc", "\n\n(only a comment)\n")});
+        QCOMPARE(run.exitCode, 0);
+        const QJsonObject json = run.json();
+        QCOMPARE(json.value("rows").toInt(), 1);
+        QCOMPARE(json.value("segments").toInt(), 0);
+        QVERIFY(json.value("shortestSegment").isNull());
+        QVERIFY(json.value("extents").toObject().value("min").toArray().at(0).isNull());
+    }
+
+    void segmentList()
+    {
+        const QString path = writeFile(folder, "segments.nc", "G20 G0 X1\nG91 G1 Z-0.5 F10\n");
+        const Run run = inspect({"--segments", path});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(QString::fromLatin1(run.out).split('\n'),
+                 (QStringList{"pathIndex,startX,startY,startZ,endX,endY,endZ,isArc,rapid,zOnly,"
+                              "metric,absolute",
+                              "0,0,0,0,25.4,0,0,0,1,0,0,1", "1,25.4,0,0,25.4,0,-12.7,0,0,1,0,0",
+                              ""}));
+    }
+
+    void options_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("arcSegments");
+        QTest::addColumn<int>("seconds");
+        // A quarter circle of radius 10 at 60 mm/min after a 10 mm rapid.
+        QTest::newRow("defaults") << QStringList{} << 158 << 15;
+        QTest::newRow("1 mm chords") << QStringList{"--arc-precision", "1"} << 16 << 15;
+        QTest::newRow("10 degrees") << QStringList{"--arc-precision", "10", "--arc-degree-mode"}
+                                    << 9 << 15;
+        QTest::newRow("rapid speed") << QStringList{"--rapid-speed", "600"} << 158 << 16;
+    }
+
+    void options()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(int, arcSegments);
+        QFETCH(int, seconds);
+        const QString path = writeFile(folder, "options.nc", "G0 X10\nG2 X0 Y-10 I-10 J0 F60\n");
+        const Run run = inspect(options << path);
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.json().value("arcSegments").toInt(), arcSegments);
+        QCOMPARE(run.json().value("estimatedSeconds").toInt(), seconds);
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("missing file") << QStringList{folder.filePath("none.nc")} << 2;
+        QTest::newRow("folder") << QStringList{folder.path()} << 2;
+        QTest::newRow("no file") << QStringList{} << 1;
+        QTest::newRow("bad precision") << QStringList{"--arc-precision", "fine", "x.nc"} << 1;
+    }
+
+    void failures()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        const Run run = inspect(arguments);
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY(run.out.isEmpty());
+        QVERIFY(run.err.startsWith("mirabel-gcode: "));
+    }
+
+    void garbageIsWarningsNotFailures()
+    {
+        QByteArray garbage;
+        for (quint32 i = 0; i < 1u << 21; ++i)
+            garbage += char(i * 2654435761u >> 24);
+        garbage += '\n' + QByteArray(1 << 20, '(') + "\nG1 X" + QByteArray(400, '9') + "\n";
+        const Run run = inspect({writeFile(folder, "garbage.nc", garbage)});
+        QCOMPARE(run.exitCode, 0);
+        const QJsonObject json = run.json();
+        QVERIFY(json.value("lines").toInt() > 3);
+        QVERIFY(json.value("warnings").toArray().last().toString().contains("out of range"));
+    }
+
+    void corpusPrograms_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        const QStringList names = QDir(mirabel::test::corpusFolder())
+                                      .entryList({"*.nc", "*.ngc", "*.gcode", "*.tap"}, QDir::Files);
+        for (const QString &name : names)
+            QTest::newRow(qPrintable(name)) << name;
+        if (names.isEmpty())
+            QTest::newRow("corpus") << QString();
+    }
+
+    void corpusPrograms()
+    {
+        QFETCH(QString, fileName);
+        MIRABEL_REQUIRE_CORPUS_FILE(path, fileName);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const StraightMoveReading reading(file.readAll());
+
+        const Run run = inspect({path});
+        QCOMPARE(run.exitCode, 0);
+        const QJsonObject json = run.json();
+        QCOMPARE(json.value("lines").toInt(), reading.lines);
+        QCOMPARE(json.value("rows").toInt(), reading.rows);
+        const QVector<double> minimum = corner(json, "min");
+        const QVector<double> maximum = corner(json, "max");
+        QCOMPARE(minimum.size(), 3);
+        if (!reading.onlyStraightMoves) {
+            for (int axis = 0; axis < 3; ++axis)
+                QVERIFY(qIsNaN(minimum[axis]) || minimum[axis] <= maximum[axis]);
+            return;
+        }
+        QCOMPARE(json.value("points").toInt(), reading.points);
+        QCOMPARE(json.value("segments").toInt(), reading.points);
+        QCOMPARE(json.value("arcSegments").toInt(), 0);
+        for (int axis = 0; axis < 3; ++axis) {
+            QVERIFY2(close(minimum[axis], reading.minimum[axis]),
+                     qPrintable(QStringLiteral("min %1: %2 vs %3")
+                                    .arg(axis).arg(minimum[axis]).arg(reading.minimum[axis])));
+            QVERIFY2(close(maximum[axis], reading.maximum[axis]),
+                     qPrintable(QStringLiteral("max %1: %2 vs %3")
+                                    .arg(axis).arg(maximum[axis]).arg(reading.maximum[axis])));
+        }
+    }
+
+private:
+    QTemporaryDir folder;
+};
+
+MIRABEL_TEST_MAIN(tst_Inspector)
+#include "tst_inspector.moc"
