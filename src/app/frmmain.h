@@ -2,6 +2,10 @@
 
 #include "dialogue/commandqueue.h"
 #include "dialogue/statusreport.h"
+#include "drawers/gcodedrawer.h"
+#include "drawers/origindrawer.h"
+#include "drawers/selectiondrawer.h"
+#include "drawers/tooldrawer.h"
 
 #include <QBasicTimer>
 #include <QElapsedTimer>
@@ -9,6 +13,8 @@
 #include <QStringList>
 #include <QTime>
 #include <QTimer>
+
+#include <memory>
 
 class QMessageBox;
 class TaskbarProgress;
@@ -207,7 +213,28 @@ private:
 
     // ---- Program files and editing (app/frmmain_program.cpp)
 
-    // ---- 3D view and drawers (app/)
+    // ---- 3D view and drawers (app/frmmain_view.cpp)
+private slots:
+    void on_cmdTop_clicked();
+    void on_cmdFront_clicked();
+    void on_cmdLeft_clicked();
+    void on_cmdIsometric_clicked();
+    void on_cmdFit_clicked();
+    void onVisualizatorRotationChanged();
+    void placeVisualizerButtons();
+
+private:
+    void setupVisualizer();
+    void applyViewDefaults();
+    void styleVisualizerButtons(const QColor &background);
+    void showToolFromStatus();
+
+    std::unique_ptr<OriginDrawer> originDrawer;
+    GcodeDrawer codeDrawer;
+    GcodeDrawer probeDrawer;
+    GcodeDrawer *currentDrawer = &codeDrawer;        // the probe drawer in heightmap mode
+    ToolDrawer toolDrawer;
+    SelectionDrawer selectionDrawer;
 
     // ---- Heightmap (app/frmmain_heightmap.cpp)
 

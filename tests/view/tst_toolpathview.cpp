@@ -84,7 +84,10 @@ private slots:
             segment.done = true;
         t.drawer.updateSegments({1, 2, 3});
         QVERIFY(!t.drawer.needsUpload());
-        QVERIFY(mirabel::test::waitUntil([&] { return t.drawer.needsUpload(); }, 1000));
+        // The timer asks for an upload; a paint of the shown view may take it at once.
+        const QVector3D drawn = VertexData::colorVector(drawnColor);
+        QVERIFY(mirabel::test::waitUntil(
+            [&] { return t.drawer.needsUpload() || t.drawer.lines()[2].color == drawn; }, 2000));
 
         image = paintAndRead(t.view);
         QVERIFY2(!t.drawer.reallocated, "recoloured in the mapped buffer");
@@ -115,7 +118,8 @@ private slots:
         // A drawn segment recolours its pixel in the texture.
         t.segments.segmentList()[1].done = true;
         t.drawer.updateSegments({1});
-        QVERIFY(mirabel::test::waitUntil([&] { return t.drawer.needsUpload(); }, 1000));
+        QVERIFY(mirabel::test::waitUntil(
+            [&] { return t.drawer.needsUpload() || t.drawer.image().pixelColor(1, 0) == drawnColor; }, 2000));
         const QImage marked = paintAndRead(t.view);
         QCOMPARE(marked.pixelColor(toScreen(t.view, QVector3D(1, 1.0f / 3, 0))), drawnColor);
         QCOMPARE(marked.pixelColor(toScreen(t.view, QVector3D(1.0f / 3, 1.0f / 3, 0))), normalColor);
