@@ -43,9 +43,9 @@ void frmMain::setupVisualizer()
 void frmMain::applyViewDefaults()
 {
     const QColor highlight(145, 130, 230);
-    for (ShaderDrawable *drawable : {static_cast<ShaderDrawable *>(originDrawer.get()),
-                                     static_cast<ShaderDrawable *>(&toolDrawer), static_cast<ShaderDrawable *>(&codeDrawer)})
-        drawable->setLineWidth(1);
+    originDrawer->setLineWidth(1);
+    toolDrawer.setLineWidth(1);
+    codeDrawer.setLineWidth(1);
 
     toolDrawer.setToolDiameter(3);
     toolDrawer.setToolLength(15);
