@@ -25,8 +25,7 @@ frmMain::frmMain(QWidget *parent)
     , ui(new Ui::frmMain)
     , controllerTcpPort(MachineLink::controllerTcpPort)
 {
-    // TODO: the program, probe and compensated table models, the heightmap model, the two
-    // view parsers and the drawers.
+    // TODO: the heightmap model and the drawers.
     timerUpdateSpindleParser.setInterval(500);
     timerStatusQuery.setInterval(200);
     timerProcessData.setInterval(10);
@@ -69,14 +68,19 @@ frmMain::frmMain(QWidget *parent)
     senderErrorBox->setCheckBox(new QCheckBox(tr("Don't show again")));
 
     loadSettings();
-    // TODO: the program table: hide its columns 4 and 5 once it has a model.
+    // A new program is typed into the trailing empty row, so there is one from the start.
+    programModel.insertRow(0);
+    ui->tblProgram->setModel(&programModel);
+    // TODO: the program editing: dataChanged of the three program models to onTableCellChanged.
+    ui->tblProgram->hideColumn(4);
+    ui->tblProgram->hideColumn(5);
     updateControlsState();
 
     // TODO: the keyboard jogging event filter.
 
     setupDialogueTimers();
 
-    // TODO: the program files: open the program named by the last command-line argument.
+    openStartupFile(QCoreApplication::arguments());
 
     colorButton(ui->btnConnect, QColor(255, 140, 140));
     colorButton(ui->btnHandwheel, QColor(255, 140, 140));
@@ -91,8 +95,9 @@ frmMain::frmMain(QWidget *parent)
     setWindowTitle(tr("Mirabel32_GRBL_HAL优化定制版") + tr("  版本:") + QStringLiteral("1.51"));
 
     ui->tblProgram->setShowGrid(false);
-    // TODO: the program table's column widths, the jog step and feed lists and the tool
-    // setter configuration file.
+    ui->tblProgram->setColumnWidth(0, 80);
+    ui->tblProgram->setColumnWidth(1, 600);
+    // TODO: the jog step and feed lists and the tool setter configuration file.
     ui->glwVisualizer->showIsometricView();
 }
 
@@ -224,12 +229,19 @@ void frmMain::adjustCheckBoxTexts()
 
 void frmMain::closeEvent(QCloseEvent *event)
 {
-    // TODO: the program files: ask to save unsaved program and heightmap changes (heightmap
-    // mode off for the question).
+    // The question is about the program whatever the window shows.
+    const bool heightMapModeShown = heightMapMode;
+    heightMapMode = false;
+    if (!confirmDiscard(false)) {
+        heightMapMode = heightMapModeShown;
+        event->ignore();
+        return;
+    }
     if (jobRunning
         && QMessageBox::warning(this, windowTitle(), tr("File sending in progress. Terminate and exit?"),
                                 QMessageBox::Yes | QMessageBox::No)
                == QMessageBox::No) {
+        heightMapMode = heightMapModeShown;
         event->ignore();
         return;
     }
@@ -254,7 +266,7 @@ void frmMain::updateControlsState()
 {
     const bool open = MachineLink::isOpen();
     const bool job = jobRunning;
-    const int rows = 1;   // TODO: the program table: the program model's row count.
+    const int rows = programModel.rowCount();
 
     ui->comboProtocol->setEnabled(!open);
     ui->comboInterface->setEnabled(!open);

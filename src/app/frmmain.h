@@ -6,6 +6,8 @@
 #include "drawers/origindrawer.h"
 #include "drawers/selectiondrawer.h"
 #include "drawers/tooldrawer.h"
+#include "parser/gcodeviewparse.h"
+#include "tables/gcodetablemodel.h"
 
 #include <QBasicTimer>
 #include <QElapsedTimer>
@@ -16,7 +18,9 @@
 
 #include <memory>
 
+class GcodeLoadPipeline;
 class QMessageBox;
+class QSettings;
 class TaskbarProgress;
 class frmSettings;
 
@@ -212,6 +216,41 @@ private:
     // ---- Job control (dialogue/)
 
     // ---- Program files and editing (app/frmmain_program.cpp)
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private slots:
+    void on_cmdFileOpen_clicked();
+
+private:
+    // The window has no menu: saving is reached through the unsaved-changes question.
+    // Both return false when nothing was saved, so the caller keeps the operator's edits.
+    bool on_actFileSave_triggered();
+    bool on_actFileSaveAs_triggered();
+    bool openProgramFile(const QString &fileName);
+    void openStartupFile(const QStringList &arguments);
+    void loadProgram(QStringList lines);
+    void resetProgramDocument();
+    void fillProgramModel(QStringList &lines, GcodeLoadPipeline &pipeline);
+    bool writeProgramFile(const QString &fileName, const GCodeTableModel &model);
+    bool confirmDiscard(bool heightmap);
+    void rememberRecentFile(const QString &fileName);
+    QTime estimateProgramTime(const QVector<PathSegment> &segments);
+    void loadProgramFileSettings(QSettings &settings);
+    void saveProgramFileSettings(QSettings &settings) const;
+
+    GCodeTableModel programModel;
+    GCodeTableModel probeModel;
+    GCodeTableModel compensatedModel;
+    GCodeTableModel *currentModel = &programModel;   // the one tblProgram shows
+    GcodeViewParse programViewParser;
+    GcodeViewParse probeViewParser;
+    QString programFileName;                         // empty for an untitled program
+    QString lastFolder;
+    QStringList recentFiles;                         // newest last
+    bool programChanged = false;
+    bool programLoading = false;
 
     // ---- 3D view and drawers (app/frmmain_view.cpp)
 private slots:
@@ -227,7 +266,8 @@ private:
     void setupVisualizer();
     void applyViewDefaults();
     void styleVisualizerButtons(const QColor &background);
-    void showToolFromStatus();
+    void showToolFromStatus(int state);
+    void colourPassedSegments(const QVector3D &toolPosition);
 
     std::unique_ptr<OriginDrawer> originDrawer;
     GcodeDrawer codeDrawer;

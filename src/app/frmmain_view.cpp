@@ -1,8 +1,11 @@
 // The main window's side of the 3D view: the drawables and their order, the five view
-// buttons over the view's corner, the tool from status reports.
+// buttons over the view's corner, the tool and the progress colouring from status reports.
 #include "frmmain.h"
 #include "ui_frmmain.h"
 
+#include "drawers/toolpathprogress.h"
+
+#include <QDebug>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
@@ -20,8 +23,8 @@ void frmMain::setupVisualizer()
     }
 
     originDrawer = std::make_unique<OriginDrawer>();
-    // TODO: the program files: give codeDrawer and probeDrawer the program's and the probe
-    // program's view parsers.
+    codeDrawer.setViewParser(&programViewParser);
+    probeDrawer.setViewParser(&probeViewParser);
     probeDrawer.setVisible(false);
     applyViewDefaults();
 
@@ -149,13 +152,34 @@ void frmMain::placeVisualizerButtons()
     ui->cmdFit->move(rightAligned(ui->cmdFit), below(ui->cmdLeft));
 }
 
-// The tool where the controller says it is.
-void frmMain::showToolFromStatus()
+// The tool where the controller says it is, and the segments it has passed in a job.
+void frmMain::showToolFromStatus(int state)
 {
-    // TODO: the program table: in check mode, while lastProcessedRow is before the current
-    // model's last row, the processed rows move the tool instead: leave it then.
+    // In check mode the processed rows move the tool instead.
+    if (state == StateCheck && lastProcessedRow < currentModel->rowCount() - 1)
+        return;
     const QVector3D position(float(toMetric(ui->txtWPosX->value())), float(toMetric(ui->txtWPosY->value())),
                              float(toMetric(ui->txtWPosZ->value())));
     toolDrawer.setToolPosition(codeDrawer.ignoreZ() ? QVector3D(position.x(), position.y(), 0) : position);
-    // TODO: the program files: colour the segments the tool has passed while a job runs.
+    if (jobRunning && state != StateCheck)
+        colourPassedSegments(position);
+}
+
+// The segments carry their real Z whatever the drawer shows, so the search uses the
+// reported position itself.
+void frmMain::colourPassedSegments(const QVector3D &toolPosition)
+{
+    QVector<PathSegment> &segments = currentDrawer->viewParser()->segmentList();
+    const int rowLine = currentModel->rows().value(lastProcessedRow).line;
+    const ToolpathProgress progress = findToolOnPath(segments, drawnSegmentIndex, rowLine, toolPosition);
+    if (!progress.found) {
+        if (drawnSegmentIndex >= 0 && drawnSegmentIndex < segments.size())
+            qDebug() << "tool missed:" << segments.at(drawnSegmentIndex).pathIndex << rowLine << lastProcessedRow;
+        return;
+    }
+    drawnSegmentIndex = progress.segmentIndex;
+    for (int index : progress.passed)
+        segments[index].done = true;
+    if (!progress.passed.isEmpty())
+        currentDrawer->updateSegments(progress.passed);
 }

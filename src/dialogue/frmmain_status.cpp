@@ -92,7 +92,7 @@ void frmMain::processStatusReport(const QString &line)
     // TODO: job control: the abort follow-up.
 
     showPositions(status, useRotary);
-    showToolFromStatus();
+    showToolFromStatus(state);
 
     if (report.overrides) {
         // TODO: the overrides: the feed, spindle and rapid override steps.

@@ -30,6 +30,12 @@ void frmMain::loadSettings()
     m_settings->setUnits(set.value(QStringLiteral("units"), 0).toInt());
     m_settings->setIpAddress(set.value(QStringLiteral("ipaddress"), frmSettings::defaultIpAddress()).toString());
 
+    m_settings->setArcLength(set.value(QStringLiteral("arcLength"), 0).toDouble());
+    m_settings->setArcDegree(set.value(QStringLiteral("arcDegree"), 0).toDouble());
+    m_settings->setArcDegreeMode(set.value(QStringLiteral("arcDegreeMode"), true).toBool());
+    m_settings->setRapidSpeed(set.value(QStringLiteral("rapidSpeed"), 0).toInt());
+    loadProgramFileSettings(set);
+
     applySettings();
 }
 
@@ -50,6 +56,12 @@ void frmMain::saveSettings()
     set.setValue(QStringLiteral("queryStateTime"), m_settings->queryStateTime());
     set.setValue(QStringLiteral("units"), m_settings->units());
     set.setValue(QStringLiteral("ipaddress"), m_settings->ipAddress());
+
+    set.setValue(QStringLiteral("arcLength"), m_settings->arcLength());
+    set.setValue(QStringLiteral("arcDegree"), m_settings->arcDegree());
+    set.setValue(QStringLiteral("arcDegreeMode"), m_settings->arcDegreeMode());
+    set.setValue(QStringLiteral("rapidSpeed"), m_settings->rapidSpeed());
+    saveProgramFileSettings(set);
 }
 
 // The dialog is modeless and its widgets are the settings, so nothing is copied back.

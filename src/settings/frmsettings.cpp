@@ -3,6 +3,7 @@
 
 #include <QGroupBox>
 #include <QListWidgetItem>
+#include <QRadioButton>
 #include <QScrollBar>
 
 frmSettings::frmSettings(QWidget *parent)
@@ -16,6 +17,7 @@ frmSettings::frmSettings(QWidget *parent)
     connect(ui->scrollSettings->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &frmSettings::onScrollBarValueChanged);
     ui->txtIP->setInputMask(QStringLiteral("000.000.000.000"));
+    connect(ui->radArcDegreeMode, &QRadioButton::toggled, ui->txtArcDegree, &QWidget::setEnabled);
 }
 
 frmSettings::~frmSettings()
@@ -135,6 +137,52 @@ int frmSettings::units() const
 void frmSettings::setUnits(int units)
 {
     ui->cboUnits->setCurrentIndex(units);
+}
+
+int frmSettings::rapidSpeed() const
+{
+    return ui->txtRapidSpeed->value();
+}
+
+void frmSettings::setRapidSpeed(int speed)
+{
+    ui->txtRapidSpeed->setValue(speed);
+}
+
+double frmSettings::arcLength() const
+{
+    return ui->txtArcLength->value();
+}
+
+void frmSettings::setArcLength(double length)
+{
+    ui->txtArcLength->setValue(length);
+}
+
+double frmSettings::arcDegree() const
+{
+    return ui->txtArcDegree->value();
+}
+
+void frmSettings::setArcDegree(double degree)
+{
+    ui->txtArcDegree->setValue(degree);
+}
+
+bool frmSettings::arcDegreeMode() const
+{
+    return ui->radArcDegreeMode->isChecked();
+}
+
+// The two radio buttons share their parent, so checking one unchecks the other.
+void frmSettings::setArcDegreeMode(bool degreeMode)
+{
+    (degreeMode ? ui->radArcDegreeMode : ui->radArcLengthMode)->setChecked(true);
+}
+
+double frmSettings::arcPrecision() const
+{
+    return arcDegreeMode() ? arcDegree() : arcLength();
 }
 
 bool frmSettings::showUICommands() const

@@ -37,6 +37,18 @@ public:
     int units() const;
     void setUnits(int units);
 
+    // ---- Parser
+    int rapidSpeed() const;
+    void setRapidSpeed(int speed);
+    double arcLength() const;
+    void setArcLength(double length);
+    double arcDegree() const;
+    void setArcDegree(double degree);
+    bool arcDegreeMode() const;
+    void setArcDegreeMode(bool degreeMode);
+    // The arc approximation in force: arcDegree() in degree mode, else arcLength().
+    double arcPrecision() const;
+
     // ---- Console
     bool showUICommands() const;
     void setShowUICommands(bool show);

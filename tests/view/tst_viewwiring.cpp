@@ -1,5 +1,5 @@
-// The 3D view inside the real main window: the promoted view with its buttons, and the tool
-// following the virtual controller's reports.
+// The 3D view inside the real main window: the promoted view with its buttons, a dropped
+// program drawn and fitted, and the tool following the virtual controller's reports.
 #include "app/frmmain.h"
 #include "grblsimulator.h"
 #include "ptyfrontend.h"
@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QWheelEvent>
 #include <QPushButton>
 #include <QToolButton>
@@ -19,6 +20,7 @@ using mirabel::test::waitUntil;
 
 namespace {
 
+const QColor toolpathColor(0, 0, 0);
 const QColor toolColor(255, 153, 0);
 
 } // namespace
@@ -40,6 +42,15 @@ private:
     }
 
     GLWidget *view() { return widget<GLWidget>("glwVisualizer"); }
+
+    void dropProgram(const QString &text)
+    {
+        QMimeData data;
+        data.setText(text);
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        // Straight to the window: the application only routes drops of a real drag.
+        static_cast<QObject *>(window.get())->event(&drop);
+    }
 
     void typeCommand(const QString &text)
     {
@@ -100,6 +111,24 @@ private slots:
         QTest::mouseClick(widget<QToolButton>("cmdFit"), Qt::LeftButton);
         QCOMPARE(view()->camera().zoom, 1.0);
         QCOMPARE(view()->camera().panX, 0.0);
+    }
+
+    void droppedProgramIsDrawnAndFitted()
+    {
+        dropProgram(QStringLiteral("G0 X0 Y0\nG1 X40 Y0 F600\nG1 Y30\nG1 X0\nG1 Y0\n"));
+        QCOMPARE(view()->extentMax(), QVector3D(40, 30, 0));
+        QVERIFY(view()->camera().distance != 200);
+        QCOMPARE(view()->elapsedTime(), QTime(0, 0, 0));
+
+        QTest::mouseClick(widget<QToolButton>("cmdTop"), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return !view()->animating(); }, 3000));
+        QCOMPARE(view()->camera().elevation, 90.0);
+
+        const QImage image = paintAndRead(*view());
+        const QPoint corner = toScreen(*view(), QVector3D(40, 30, 0));
+        const QRect around(corner - QPoint(5, 5), QSize(11, 11));
+        QVERIFY2(countPixels(image, near(toolpathColor), around) > 5, "the far corner of the square is drawn");
+        QVERIFY(view()->drawnVertexCount() > 8);
     }
 
     void toolFollowsTheControllersReports()

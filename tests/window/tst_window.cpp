@@ -244,7 +244,8 @@ private slots:
         QStringList titles;
         for (int row = 0; row < categories->count(); ++row)
             titles << categories->item(row)->text();
-        QCOMPARE(titles, (QStringList{QStringLiteral("Sender"), QStringLiteral("机器信息"), QStringLiteral("控制台")}));
+        QCOMPARE(titles, (QStringList{QStringLiteral("Sender"), QStringLiteral("机器信息"), QStringLiteral("解析器"),
+                                      QStringLiteral("控制台")}));
         QTest::mouseClick(settings()->findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
         QVERIFY(!settings()->isVisible());
     }

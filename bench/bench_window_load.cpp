@@ -1,0 +1,204 @@
+// The window's load of a program of 1 M lines against two figures measured alongside on the
+// same file: reading its lines alone (the baseline) and the inspector's work (the shared load
+// pipeline, the view segments and the estimate, without a window). The window's load is the real one: the
+// file dropped on the main window, the program table model filled, the view parser built and
+// the table given its model back. Memory: the resident size the loaded program keeps and the
+// peak during the load, each per program row.
+#include "app/application.h"
+#include "app/frmmain.h"
+#include "parser/gcodeloadpipeline.h"
+#include "parser/gcodeviewparse.h"
+#include "parser/programtime.h"
+#include "tables/programfile.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QMimeData>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QUrl>
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <malloc.h>
+#include <fstream>
+#include <string>
+
+namespace {
+
+constexpr int programLines = 1000000;
+
+// A CAM-like program: mostly short feed moves, an arc every 20 lines, a retract and a
+// comment now and then.
+QByteArray generatedProgram(int lines)
+{
+    QByteArray text;
+    text.reserve(lines * 24);
+    text += "G21 G90 G17\nM3 S12000\n";
+    for (int i = 2; i < lines; ++i) {
+        const double x = (i % 1000) * 0.1;
+        const double y = (i / 1000) * 0.1;
+        if (i % 100 == 0)
+            text += "G0 Z5\n";
+        else if (i % 50 == 0)
+            text += "(pass " + QByteArray::number(i / 50) + ")\n";
+        else if (i % 20 == 0)
+            text += "G2 X" + QByteArray::number(x + 1, 'f', 3) + " Y" + QByteArray::number(y, 'f', 3)
+                    + " I0.5 J0\n";
+        else
+            text += "G1 X" + QByteArray::number(x, 'f', 3) + " Y" + QByteArray::number(y, 'f', 3)
+                    + " F1200\n";
+    }
+    return text;
+}
+
+QString writtenProgram(const QString &name, int lines)
+{
+    static QTemporaryDir folder;
+    const QString fileName = folder.filePath(name);
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(generatedProgram(lines)) < 0)
+        qFatal("cannot write the benchmark program");
+    return fileName;
+}
+
+const QString &programFile()
+{
+    static const QString fileName = writtenProgram(QStringLiteral("million.nc"), programLines);
+    return fileName;
+}
+
+// Loaded between runs so that each run starts from a nearly empty program.
+const QString &tinyProgramFile()
+{
+    static const QString fileName = writtenProgram(QStringLiteral("tiny.nc"), 3);
+    return fileName;
+}
+
+QStringList readProgramLines()
+{
+    QFile file(programFile());
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read the benchmark program");
+    return ProgramFile::readLines(file).lines;
+}
+
+// A field of /proc/self/status in kB (stdio: /proc files claim a size of 0).
+qint64 statusKilobytes(const char *field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field, 0) == 0)
+            return std::stoll(line.substr(std::strlen(field)));
+    }
+    return 0;
+}
+
+// Lets the peak resident size start again from the current one.
+void resetPeakMemory()
+{
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (clearRefs.open(QIODevice::WriteOnly))
+        clearRefs.write("5");
+}
+
+void BM_ReadLines(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QStringList lines = readProgramLines();
+        benchmark::DoNotOptimize(lines.size());
+    }
+    state.SetItemsProcessed(state.iterations() * programLines);
+}
+
+// What the inspector does with a file: each line streamed through the pipeline as it is
+// read, the rows not kept, then the view segments and the estimate. The arc settings are
+// the window's defaults (degree mode, precision 0).
+void BM_InspectorPipeline(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QFile file(programFile());
+        if (!file.open(QIODevice::ReadOnly))
+            qFatal("cannot read the benchmark program");
+        GcodeLoadPipeline pipeline(0);
+        GcodeProgramRow row;
+        QTextStream stream(&file);
+        while (!stream.atEnd())
+            pipeline.addLine(stream.readLine(), row);
+        GcodeViewParse view;
+        pipeline.buildSegments(view, 0, true);
+        benchmark::DoNotOptimize(estimateProgramSeconds(view.segmentList()));
+    }
+    state.SetItemsProcessed(state.iterations() * programLines);
+}
+
+// Drags the file onto the window and drops it, as the operator does.
+void dropFile(frmMain &window, const QString &fileName)
+{
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(fileName)});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &enter);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &drop);
+    if (!enter.isAccepted())
+        qFatal("the window refused the program");
+}
+
+void BM_WindowLoad(benchmark::State &state)
+{
+    frmMain window;
+    window.show();
+    auto *table = window.findChild<QTableView *>(QStringLiteral("tblProgram"));
+    int rows = 0;
+    qint64 keptKilobytes = 0;
+    qint64 peakKilobytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        dropFile(window, tinyProgramFile());
+        QApplication::processEvents();
+        malloc_trim(0);   // hand the last run's rows back, so they do not hide this run's
+        const qint64 before = statusKilobytes("VmRSS:");
+        resetPeakMemory();
+        state.ResumeTiming();
+
+        dropFile(window, programFile());
+
+        state.PauseTiming();
+        rows = table->model()->rowCount();
+        peakKilobytes = statusKilobytes("VmHWM:") - before;
+        malloc_trim(0);   // what the load freed (the parser's points, the file's lines) goes
+        keptKilobytes = statusKilobytes("VmRSS:") - before;
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * programLines);
+    state.counters["rows"] = rows;
+    state.counters["kept_bytes_per_row"] = rows > 0 ? keptKilobytes * 1024.0 / rows : 0;
+    state.counters["peak_bytes_per_row"] = rows > 0 ? peakKilobytes * 1024.0 / rows : 0;
+}
+
+} // namespace
+
+BENCHMARK(BM_ReadLines)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_InspectorPipeline)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WindowLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char **argv)
+{
+    // The window needs a display only to exist; without X it is drawn off screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+    initMirabelResources();
+    setupApplication(app);
+    programFile();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
