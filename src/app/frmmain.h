@@ -268,6 +268,9 @@ private:
     void styleVisualizerButtons(const QColor &background);
     void showToolFromStatus(int state);
     void colourPassedSegments(const QVector3D &toolPosition);
+    // The view's side of the table reset and of job done (job control calls them).
+    void clearDrawnSegments();
+    void markCurrentSegmentDrawn();
 
     std::unique_ptr<OriginDrawer> originDrawer;
     GcodeDrawer codeDrawer;

@@ -6,6 +6,7 @@
 #include "drawers/toolpathprogress.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
@@ -182,4 +183,30 @@ void frmMain::colourPassedSegments(const QVector3D &toolPosition)
         segments[index].done = true;
     if (!progress.passed.isEmpty())
         currentDrawer->updateSegments(progress.passed);
+}
+
+// The table reset's part in the view: nothing of the program is drawn any more.
+void frmMain::clearDrawnSegments()
+{
+    QElapsedTimer time;
+    time.start();
+    QVector<PathSegment> &segments = programViewParser.segmentList();
+    QList<int> all;
+    all.reserve(segments.size());
+    for (int i = 0; i < segments.size(); ++i) {
+        segments[i].done = false;
+        all.append(i);
+    }
+    codeDrawer.updateSegments(all);
+    qDebug() << "Drawn false:" << time.elapsed();
+}
+
+// Job done: the segment the tool last stood on is drawn as well.
+void frmMain::markCurrentSegmentDrawn()
+{
+    QVector<PathSegment> &segments = currentDrawer->viewParser()->segmentList();
+    if (drawnSegmentIndex < 0 || drawnSegmentIndex >= segments.size())
+        return;
+    segments[drawnSegmentIndex].done = true;
+    currentDrawer->updateSegments({drawnSegmentIndex});
 }
