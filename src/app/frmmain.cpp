@@ -51,9 +51,9 @@ frmMain::frmMain(QWidget *parent)
     if (ui->comboInterface->currentText() == QLatin1String("ETHERNET"))
         ui->comboBaud->setEnabled(false);
 
-    // TODO: the panels, user command buttons, override slider boxes, jog controls, drawers,
-    // table shortcuts and context menu, visualizer signals and the "Send from current line"
-    // menu of cmdFileSend.
+    // TODO: the panels, user command buttons, override slider boxes, jog controls, table
+    // shortcuts and context menu and the "Send from current line" menu of cmdFileSend.
+    setupVisualizer();
     ui->cboCommand->setStyleSheet(QStringLiteral(
         "QComboBox {padding: 2;} QComboBox::drop-down {width: 0; border-style: none;} "
         "QComboBox::down-arrow {image: url(noimg);\tborder-width: 0;}"));
@@ -98,6 +98,7 @@ frmMain::frmMain(QWidget *parent)
     ui->tblProgram->setColumnWidth(0, 80);
     ui->tblProgram->setColumnWidth(1, 600);
     // TODO: the jog step and feed lists and the tool setter configuration file.
+    ui->glwVisualizer->showIsometricView();
 }
 
 frmMain::~frmMain()
@@ -178,20 +179,22 @@ void frmMain::onProcessData()
 void frmMain::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    // TODO: the 3D view: place its buttons and switch its repaint on.
+    placeVisualizerButtons();
+    ui->glwVisualizer->setRepaintEnabled(true);
     adjustCheckBoxTexts();
 }
 
 void frmMain::hideEvent(QHideEvent *event)
 {
     QMainWindow::hideEvent(event);
-    // TODO: the 3D view: switch its repaint off.
+    ui->glwVisualizer->setRepaintEnabled(false);
 }
 
 void frmMain::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
-    // TODO: the 3D view's buttons and the heightmap table's column mode.
+    placeVisualizerButtons();
+    // TODO: the heightmap table's column mode.
     adjustCheckBoxTexts();
 }
 
@@ -251,7 +254,9 @@ void frmMain::closeEvent(QCloseEvent *event)
 void frmMain::timerEvent(QTimerEvent *event)
 {
     if (event->timerId() == timerToolAnimation.timerId()) {
-        // TODO: the 3D view: rotate the tool model by ±40° × spindle speed ratio.
+        const double step = spindleClockwise ? -40 : 40;
+        const int maximum = ui->slbSpindle->maximum();
+        toolDrawer.rotateBy(maximum > 0 ? step * ui->slbSpindle->value() / maximum : 0);
         return;
     }
     QMainWindow::timerEvent(event);

@@ -3,6 +3,10 @@
 #include "dialogue/commandqueue.h"
 #include "dialogue/jobrules.h"
 #include "dialogue/statusreport.h"
+#include "drawers/gcodedrawer.h"
+#include "drawers/origindrawer.h"
+#include "drawers/selectiondrawer.h"
+#include "drawers/tooldrawer.h"
 #include "parser/gcodeviewparse.h"
 #include "tables/gcodetablemodel.h"
 
@@ -12,6 +16,8 @@
 #include <QStringList>
 #include <QTime>
 #include <QTimer>
+
+#include <memory>
 
 class GcodeLoadPipeline;
 class QMessageBox;
@@ -287,7 +293,32 @@ private:
     bool programChanged = false;
     bool programLoading = false;
 
-    // ---- 3D view and drawers (app/)
+    // ---- 3D view and drawers (app/frmmain_view.cpp)
+private slots:
+    void on_cmdTop_clicked();
+    void on_cmdFront_clicked();
+    void on_cmdLeft_clicked();
+    void on_cmdIsometric_clicked();
+    void on_cmdFit_clicked();
+    void onVisualizatorRotationChanged();
+    void placeVisualizerButtons();
+
+private:
+    void setupVisualizer();
+    void applyViewDefaults();
+    void styleVisualizerButtons(const QColor &background);
+    void showToolFromStatus(int state);
+    void colourPassedSegments(const QVector3D &toolPosition);
+    // The view's side of the table reset and of job done (job control calls them).
+    void clearDrawnSegments();
+    void markCurrentSegmentDrawn();
+
+    std::unique_ptr<OriginDrawer> originDrawer;
+    GcodeDrawer codeDrawer;
+    GcodeDrawer probeDrawer;
+    GcodeDrawer *currentDrawer = &codeDrawer;        // the probe drawer in heightmap mode
+    ToolDrawer toolDrawer;
+    SelectionDrawer selectionDrawer;
 
     // ---- Heightmap (app/frmmain_heightmap.cpp)
 

@@ -106,7 +106,8 @@ void frmMain::loadProgram(QStringList lines)
     header->restoreState(headerState);
     // TODO: the program editing: connect the selection model's currentChanged to onTableCurrentChanged.
     ui->tblProgram->selectRow(0);
-    // TODO: the 3D view: update the program's toolpath drawer and fit the view to it.
+    codeDrawer.rebuildAll();
+    ui->glwVisualizer->fitToDrawable(&codeDrawer);
     // TODO: the heightmap: resetHeightMap.
     updateControlsState();
 }
@@ -122,7 +123,9 @@ void frmMain::resetProgramDocument()
     currentModel = &programModel;
     programViewParser.clear();
     probeViewParser.clear();
-    // TODO: the 3D view: make the program's toolpath drawer current, update it and fit the view.
+    currentDrawer = &codeDrawer;
+    codeDrawer.rebuildAll();
+    ui->glwVisualizer->fitToDrawable(currentDrawer);
     estimateProgramTime({});
 
     ui->chkHeightMapUse->setChecked(false);
@@ -164,7 +167,8 @@ QTime frmMain::estimateProgramTime(const QVector<PathSegment> &segments)
     // rather than a short one.
     const qint64 lastSecondOfDay = 24 * 60 * 60 - 1;
     const QTime estimate = QTime(0, 0, 0).addSecs(int(qMin(seconds, lastSecondOfDay)));
-    // TODO: the 3D view: elapsed time 0:00:00 and this estimate on the view.
+    ui->glwVisualizer->setElapsedTime(QTime(0, 0, 0));
+    ui->glwVisualizer->setEstimatedTime(estimate);
     return estimate;
 }
 

@@ -110,5 +110,5 @@ int frmMain::appendConsoleLine(const QString &text)
 void frmMain::refreshBufferState()
 {
     m_bufferStateText = ::bufferStateText(commands);
-    // TODO: the 3D view: show it as the view's buffer state line.
+    ui->glwVisualizer->setBufferStateText(m_bufferStateText);
 }

@@ -92,7 +92,7 @@ void frmMain::processStatusReport(const QString &line)
     followAbortOnReport(state, status);
 
     showPositions(status, useRotary);
-    // TODO: the 3D view: the tool position and the progress colouring of the toolpath.
+    showToolFromStatus(state);
 
     if (report.overrides) {
         // TODO: the overrides: the feed, spindle and rapid override steps.
@@ -102,7 +102,8 @@ void frmMain::processStatusReport(const QString &line)
     }
     if (report.feed)
         m_speedStateText = ::speedStateText(status);
-    // TODO: the 3D view: show the pin and speed lines.
+    ui->glwVisualizer->setPinStateText(m_pinStateText);
+    ui->glwVisualizer->setSpeedStateText(m_speedStateText);
 
     controllerStatus = status;
 }

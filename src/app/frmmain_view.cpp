@@ -1,0 +1,212 @@
+// The main window's side of the 3D view: the drawables and their order, the five view
+// buttons over the view's corner, the tool and the progress colouring from status reports.
+#include "frmmain.h"
+#include "ui_frmmain.h"
+
+#include "drawers/toolpathprogress.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+
+namespace {
+constexpr int buttonGap = 8;
+}
+
+void frmMain::setupVisualizer()
+{
+    GLWidget *view = ui->glwVisualizer;
+    for (QToolButton *button : {ui->cmdIsometric, ui->cmdTop, ui->cmdFront, ui->cmdLeft, ui->cmdFit}) {
+        button->setParent(view);
+        button->show();
+    }
+
+    originDrawer = std::make_unique<OriginDrawer>();
+    codeDrawer.setViewParser(&programViewParser);
+    probeDrawer.setViewParser(&probeViewParser);
+    probeDrawer.setVisible(false);
+    applyViewDefaults();
+
+    view->appendDrawable(originDrawer.get());
+    view->appendDrawable(&codeDrawer);
+    view->appendDrawable(&probeDrawer);
+    view->appendDrawable(&toolDrawer);
+    // TODO: the heightmap drawers: border, grid and interpolation, appended here.
+    view->appendDrawable(&selectionDrawer);
+    view->fitToDrawable(nullptr);
+    connect(view, &GLWidget::rotationChanged, this, &frmMain::onVisualizatorRotationChanged);
+    connect(view, &GLWidget::resized, this, &frmMain::placeVisualizerButtons);
+}
+
+// The defaults of the view's settings, so that the view is usable before the settings
+// dialog carries them.
+// TODO: the settings: apply lineWidth, the tool model, the view switches, fps and colours and
+// the toolpath drawing options from frmSettings instead.
+void frmMain::applyViewDefaults()
+{
+    const QColor highlight(145, 130, 230);
+    originDrawer->setLineWidth(1);
+    toolDrawer.setLineWidth(1);
+    codeDrawer.setLineWidth(1);
+
+    toolDrawer.setToolDiameter(3);
+    toolDrawer.setToolLength(15);
+    toolDrawer.setToolAngle(180); // flat
+    toolDrawer.setColor(QColor(255, 153, 0));
+    toolDrawer.requestUpdate();
+
+    GLWidget *view = ui->glwVisualizer;
+    view->setAntialiasing(true);
+    view->setMsaa(true);
+    view->setZBuffer(false);
+    view->setVsync(false);
+    view->setTargetFps(60);
+    view->setBackgroundColor(QColor(255, 255, 255));
+    view->setTextColor(QColor(0, 0, 0));
+    styleVisualizerButtons(QColor(255, 255, 255));
+
+    codeDrawer.setColorNormal(QColor(0, 0, 0));
+    codeDrawer.setColorDrawn(QColor(217, 217, 217));
+    codeDrawer.setColorHighlight(highlight);
+    codeDrawer.setColorZMovement(QColor(255, 0, 0));
+    codeDrawer.setColorStart(QColor(255, 0, 0));
+    codeDrawer.setColorEnd(QColor(0, 255, 0));
+    codeDrawer.setGrayscaleMax(100);
+    codeDrawer.rebuildAll();
+    selectionDrawer.setColor(highlight);
+}
+
+// The view buttons take their shades from the view's background; on a dark one their icons
+// are inverted.
+void frmMain::styleVisualizerButtons(const QColor &background)
+{
+    const int value = background.value();
+    const bool dark = value < 128;
+    auto shade = [&](int offset) {
+        return QColor::fromHsv(background.hsvHue(), background.hsvSaturation(), dark ? value + offset : value - offset, 255);
+    };
+    const QString style = QStringLiteral("QToolButton {border: 1px solid %1;") + QString(17, QLatin1Char(' '))
+        + QStringLiteral("background-color: %3} QToolButton:hover {border: 1px solid %2;}");
+    ui->glwVisualizer->setStyleSheet(style.arg(shade(40).name(), shade(80).name(), background.name()));
+
+    const std::pair<QToolButton *, const char *> icons[] = {
+        {ui->cmdFit, ":/images/fit_1.png"},        {ui->cmdIsometric, ":/images/cube.png"},
+        {ui->cmdFront, ":/images/cubeFront.png"}, {ui->cmdLeft, ":/images/cubeLeft.png"},
+        {ui->cmdTop, ":/images/cubeTop.png"}};
+    for (const auto &[button, fileName] : icons) {
+        QIcon icon(QString::fromLatin1(fileName));
+        if (dark) {
+            QImage image = icon.pixmap(64, 64).toImage();
+            image.invertPixels();
+            icon = QIcon(QPixmap::fromImage(image));
+        }
+        button->setIcon(icon);
+    }
+}
+
+void frmMain::on_cmdTop_clicked()
+{
+    ui->glwVisualizer->showTopView();
+}
+
+void frmMain::on_cmdFront_clicked()
+{
+    ui->glwVisualizer->showFrontView();
+}
+
+void frmMain::on_cmdLeft_clicked()
+{
+    ui->glwVisualizer->showLeftView();
+}
+
+void frmMain::on_cmdIsometric_clicked()
+{
+    ui->glwVisualizer->showIsometricView();
+}
+
+void frmMain::on_cmdFit_clicked()
+{
+    ui->glwVisualizer->fitToDrawable(currentDrawer);
+}
+
+void frmMain::onVisualizatorRotationChanged()
+{
+    ui->cmdIsometric->setChecked(false);
+}
+
+// Two rows over the view's top-right corner: top and isometric, front and left, then fit.
+void frmMain::placeVisualizerButtons()
+{
+    const int width = ui->glwVisualizer->width();
+    auto rightAligned = [width](QWidget *button) { return width - button->width() - buttonGap; };
+    auto leftOf = [](QWidget *neighbour, QWidget *button) {
+        return neighbour->geometry().left() - button->width() - buttonGap;
+    };
+    auto below = [](QWidget *above) { return above->geometry().bottom() + buttonGap; };
+
+    ui->cmdIsometric->move(rightAligned(ui->cmdIsometric), buttonGap);
+    ui->cmdTop->move(leftOf(ui->cmdIsometric, ui->cmdTop), buttonGap);
+    ui->cmdLeft->move(rightAligned(ui->cmdLeft), below(ui->cmdIsometric));
+    ui->cmdFront->move(leftOf(ui->cmdLeft, ui->cmdFront), below(ui->cmdIsometric));
+    ui->cmdFit->move(rightAligned(ui->cmdFit), below(ui->cmdLeft));
+}
+
+// The tool where the controller says it is, and the segments it has passed in a job.
+void frmMain::showToolFromStatus(int state)
+{
+    // In check mode the processed rows move the tool instead.
+    if (state == StateCheck && lastProcessedRow < currentModel->rowCount() - 1)
+        return;
+    const QVector3D position(float(toMetric(ui->txtWPosX->value())), float(toMetric(ui->txtWPosY->value())),
+                             float(toMetric(ui->txtWPosZ->value())));
+    toolDrawer.setToolPosition(codeDrawer.ignoreZ() ? QVector3D(position.x(), position.y(), 0) : position);
+    if (jobRunning && state != StateCheck)
+        colourPassedSegments(position);
+}
+
+// The segments carry their real Z whatever the drawer shows, so the search uses the
+// reported position itself.
+void frmMain::colourPassedSegments(const QVector3D &toolPosition)
+{
+    QVector<PathSegment> &segments = currentDrawer->viewParser()->segmentList();
+    const int rowLine = currentModel->rows().value(lastProcessedRow).line;
+    const ToolpathProgress progress = findToolOnPath(segments, drawnSegmentIndex, rowLine, toolPosition);
+    if (!progress.found) {
+        if (drawnSegmentIndex >= 0 && drawnSegmentIndex < segments.size())
+            qDebug() << "tool missed:" << segments.at(drawnSegmentIndex).pathIndex << rowLine << lastProcessedRow;
+        return;
+    }
+    drawnSegmentIndex = progress.segmentIndex;
+    for (int index : progress.passed)
+        segments[index].done = true;
+    if (!progress.passed.isEmpty())
+        currentDrawer->updateSegments(progress.passed);
+}
+
+// The table reset's part in the view: nothing of the program is drawn any more.
+void frmMain::clearDrawnSegments()
+{
+    QElapsedTimer time;
+    time.start();
+    QVector<PathSegment> &segments = programViewParser.segmentList();
+    QList<int> all;
+    all.reserve(segments.size());
+    for (int i = 0; i < segments.size(); ++i) {
+        segments[i].done = false;
+        all.append(i);
+    }
+    codeDrawer.updateSegments(all);
+    qDebug() << "Drawn false:" << time.elapsed();
+}
+
+// Job done: the segment the tool last stood on is drawn as well.
+void frmMain::markCurrentSegmentDrawn()
+{
+    QVector<PathSegment> &segments = currentDrawer->viewParser()->segmentList();
+    if (drawnSegmentIndex < 0 || drawnSegmentIndex >= segments.size())
+        return;
+    segments[drawnSegmentIndex].done = true;
+    currentDrawer->updateSegments({drawnSegmentIndex});
+}

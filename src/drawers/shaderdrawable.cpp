@@ -1,0 +1,144 @@
+#include "drawers/shaderdrawable.h"
+
+#include <QOpenGLShaderProgram>
+#include <QOpenGLTexture>
+
+namespace {
+constexpr int vertexSize = int(sizeof(VertexData));
+}
+
+ShaderDrawable::ShaderDrawable()
+    : m_vertexBuffer(QOpenGLBuffer::VertexBuffer)
+{
+}
+
+ShaderDrawable::~ShaderDrawable()
+{
+    if (m_vertexArray.isCreated())
+        m_vertexArray.destroy();
+    if (m_vertexBuffer.isCreated())
+        m_vertexBuffer.destroy();
+}
+
+QVector3D ShaderDrawable::extentSize() const
+{
+    return QVector3D(0, 0, 0);
+}
+
+QVector3D ShaderDrawable::extentMin() const
+{
+    return QVector3D(0, 0, 0);
+}
+
+QVector3D ShaderDrawable::extentMax() const
+{
+    return QVector3D(0, 0, 0);
+}
+
+int ShaderDrawable::vertexCount() const
+{
+    return m_lines.size() + m_points.size() + m_triangles.size();
+}
+
+void ShaderDrawable::createGlObjects()
+{
+    initializeOpenGLFunctions();
+    m_vertexArray.create(); // fails quietly where the platform has none; draw copes
+    m_vertexBuffer.create();
+}
+
+void ShaderDrawable::uploadGeometry(QOpenGLShaderProgram *program)
+{
+    if (!m_vertexBuffer.isCreated())
+        createGlObjects();
+    if (m_vertexArray.isCreated())
+        m_vertexArray.bind();
+    m_vertexBuffer.bind();
+
+    if (rebuildVertices()) {
+        allocateBuffer();
+        if (m_vertexArray.isCreated()) {
+            setAttributes(program);
+            m_vertexArray.release();
+        }
+        m_vertexBuffer.release();
+    } else {
+        m_vertexBuffer.release();
+        if (m_vertexArray.isCreated())
+            m_vertexArray.release();
+    }
+    syncTexture();
+    m_needsUpload = false;
+}
+
+// Buffer layout: triangles, then lines, then points.
+void ShaderDrawable::allocateBuffer()
+{
+    m_vertexBuffer.allocate(vertexCount() * vertexSize);
+    int offset = 0;
+    for (const QVector<VertexData> *list : {&m_triangles, &m_lines, &m_points}) {
+        const int bytes = list->size() * vertexSize;
+        if (bytes > 0)
+            m_vertexBuffer.write(offset, list->constData(), bytes);
+        offset += bytes;
+    }
+}
+
+void ShaderDrawable::setAttributes(QOpenGLShaderProgram *program)
+{
+    const char *names[] = {"a_position", "a_color", "a_start"};
+    for (int i = 0; i < 3; ++i) {
+        const int location = program->attributeLocation(names[i]);
+        if (location < 0)
+            continue; // optimised away by the shader compiler
+        program->enableAttributeArray(location);
+        program->setAttributeBuffer(location, GL_FLOAT, i * int(sizeof(QVector3D)), 3, vertexSize);
+    }
+}
+
+void ShaderDrawable::draw(QOpenGLShaderProgram *program)
+{
+    if (!m_visible || !m_vertexBuffer.isCreated())
+        return;
+
+    if (m_vertexArray.isCreated()) {
+        m_vertexArray.bind();
+    } else {
+        m_vertexBuffer.bind();
+        setAttributes(program);
+    }
+
+    if (!m_triangles.isEmpty()) {
+        if (m_texture) {
+            m_texture->bind();
+            program->setUniformValue("texture", 0);
+        }
+        glDrawArrays(GL_TRIANGLES, 0, m_triangles.size());
+        if (m_texture)
+            m_texture->release();
+    }
+    if (!m_lines.isEmpty()) {
+        glLineWidth(GLfloat(m_lineWidth));
+        glDrawArrays(GL_LINES, m_triangles.size(), m_lines.size());
+    }
+    if (!m_points.isEmpty())
+        glDrawArrays(GL_POINTS, m_triangles.size() + m_lines.size(), m_points.size());
+
+    if (m_vertexArray.isCreated())
+        m_vertexArray.release();
+    else
+        m_vertexBuffer.release();
+}
+
+VertexData *ShaderDrawable::mapLines()
+{
+    if (!m_vertexBuffer.isCreated() || m_vertexBuffer.size() < vertexCount() * vertexSize)
+        return nullptr;
+    auto *mapped = static_cast<VertexData *>(m_vertexBuffer.map(QOpenGLBuffer::WriteOnly));
+    return mapped ? mapped + m_triangles.size() : nullptr;
+}
+
+void ShaderDrawable::unmapLines()
+{
+    m_vertexBuffer.unmap();
+}

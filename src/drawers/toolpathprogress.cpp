@@ -1,0 +1,19 @@
+#include "drawers/toolpathprogress.h"
+
+ToolpathProgress findToolOnPath(const QVector<PathSegment> &segments, int startIndex, int rowLine,
+                                const QVector3D &toolPosition)
+{
+    ToolpathProgress progress;
+    progress.segmentIndex = startIndex;
+    QList<int> passed;
+    for (int i = std::max(0, startIndex); i < segments.size() && segments[i].pathIndex <= rowLine + 1; ++i) {
+        if (segments[i].passesThrough(toolPosition)) {
+            progress.found = true;
+            progress.segmentIndex = i;
+            progress.passed = passed;
+            break;
+        }
+        passed.append(i);
+    }
+    return progress;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "parser/pathsegment.h"
+
+#include <QList>
+#include <QVector3D>
+#include <QVector>
+
+// Where a running job's tool is on the toolpath, for colouring the segments it has passed.
+struct ToolpathProgress
+{
+    bool found = false;     // a segment under the tool was found
+    int segmentIndex = 0;   // that segment, or the unchanged start when not found
+    QList<int> passed;      // segments before it, to be marked drawn (only when found)
+};
+
+// Walks from segment startIndex over the segments of program points up to rowLine + 1 (the
+// last processed row's point and the one after it) until one passes through the tool
+// position.
+ToolpathProgress findToolOnPath(const QVector<PathSegment> &segments, int startIndex, int rowLine,
+                                const QVector3D &toolPosition);

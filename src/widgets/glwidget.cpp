@@ -1,0 +1,326 @@
+#include "widgets/glwidget.h"
+
+#include "drawers/shaderdrawable.h"
+
+#include <QDebug>
+#include <QEasingCurve>
+#include <QMouseEvent>
+#include <QOpenGLShaderProgram>
+#include <QPainter>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+#ifndef GL_PROGRAM_POINT_SIZE
+#define GL_PROGRAM_POINT_SIZE 0x8642
+#endif
+
+namespace {
+
+QPoint roundedPosition(const QPointF &position)
+{
+    return QPoint(qRound(position.x()), qRound(position.y()));
+}
+
+QVector3D withoutNan(const QVector3D &vector)
+{
+    auto finiteOrZero = [](float value) { return std::isnan(value) ? 0.0f : value; };
+    return QVector3D(finiteOrZero(vector.x()), finiteOrZero(vector.y()), finiteOrZero(vector.z()));
+}
+
+QString extentLine(const char *axis, double minimum, double maximum)
+{
+    return QStringLiteral("%1: %2 ... %3")
+        .arg(QLatin1String(axis))
+        .arg(minimum, 0, 'f', 3)
+        .arg(maximum, 0, 'f', 3);
+}
+
+} // namespace
+
+GLWidget::GLWidget(QWidget *parent)
+    : QGLWidget(parent)
+{
+    updateProjection();
+    updateViewMatrix();
+    QTimer::singleShot(1000, this, &GLWidget::onFramesTimer);
+}
+
+GLWidget::~GLWidget()
+{
+    m_frameTimer.stop();
+    if (m_shaderProgram) {
+        makeCurrent();
+        delete m_shaderProgram;
+        doneCurrent();
+    }
+}
+
+void GLWidget::appendDrawable(ShaderDrawable *drawable)
+{
+    m_drawables.append(drawable);
+}
+
+double GLWidget::aspectRatio() const
+{
+    return double(width()) / std::max(1, height());
+}
+
+void GLWidget::updateProjection()
+{
+    m_projectionMatrix = m_camera.projection(aspectRatio());
+}
+
+void GLWidget::updateViewMatrix()
+{
+    m_viewMatrix = m_camera.view();
+}
+
+void GLWidget::takeExtents(ShaderDrawable *drawable)
+{
+    m_extentMin = withoutNan(drawable->extentMin());
+    m_extentMax = withoutNan(drawable->extentMax());
+}
+
+void GLWidget::fitToDrawable(ShaderDrawable *drawable)
+{
+    stopAnimation();
+    if (drawable) {
+        takeExtents(drawable);
+        m_camera.fit(m_extentMin, m_extentMax, aspectRatio());
+    } else {
+        m_extentMin = m_extentMax = QVector3D();
+        m_camera.fitNothing();
+    }
+    updateProjection();
+    updateViewMatrix();
+}
+
+void GLWidget::startAnimation(StandardView view)
+{
+    m_targetAngles = standardViewTarget(view, m_camera.azimuth);
+    m_startAngles = {m_camera.elevation, m_camera.azimuth};
+    m_animationStep = 0;
+    m_animating = true;
+}
+
+void GLWidget::showTopView()
+{
+    startAnimation(StandardView::Top);
+}
+
+void GLWidget::showFrontView()
+{
+    startAnimation(StandardView::Front);
+}
+
+void GLWidget::showLeftView()
+{
+    startAnimation(StandardView::Left);
+}
+
+void GLWidget::showIsometricView()
+{
+    startAnimation(StandardView::Isometric);
+}
+
+void GLWidget::viewAnimation()
+{
+    // About 0.2 s at the measured frame rate; before the first second is measured (fps 0)
+    // t is not finite and the view reaches its target within two ticks.
+    const double t = m_animationStep / (m_fps * 0.2);
+    ++m_animationStep;
+    if (t >= 1)
+        m_animating = false;
+    const double v = QEasingCurve(QEasingCurve::OutExpo).valueForProgress(t);
+    m_camera.elevation = m_startAngles.elevation + v * (m_targetAngles.elevation - m_startAngles.elevation);
+    m_camera.azimuth = m_startAngles.azimuth + v * (m_targetAngles.azimuth - m_startAngles.azimuth);
+    updateViewMatrix();
+}
+
+void GLWidget::setTargetFps(int fps)
+{
+    if (fps <= 0)
+        return;
+    m_targetFps = fps;
+    m_frameTimer.stop();
+    m_frameTimer.start(m_vsync ? 0 : 1000 / fps, Qt::PreciseTimer, this);
+}
+
+void GLWidget::onFramesTimer()
+{
+    m_fps = m_frames;
+    m_frames = 0;
+    QTimer::singleShot(1000, this, &GLWidget::onFramesTimer);
+}
+
+void GLWidget::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_frameTimer.timerId()) {
+        QGLWidget::timerEvent(event);
+        return;
+    }
+    if (m_animating)
+        viewAnimation();
+    if (m_repaintEnabled)
+        update();
+}
+
+void GLWidget::initializeGL()
+{
+    initializeOpenGLFunctions();
+    m_shaderProgram = new QOpenGLShaderProgram();
+    m_shaderProgram->addShaderFromSourceFile(QOpenGLShader::Vertex, QStringLiteral(":/shaders/vshader.glsl"));
+    m_shaderProgram->addShaderFromSourceFile(QOpenGLShader::Fragment, QStringLiteral(":/shaders/fshader.glsl"));
+    m_shaderProgram->link();
+    qDebug() << "shader program created";
+}
+
+void GLWidget::resizeGL(int width, int height)
+{
+    glViewport(0, 0, width, height);
+    updateProjection();
+    emit resized();
+}
+
+void GLWidget::setRenderState()
+{
+    glClearColor(GLfloat(m_backgroundColor.redF()), GLfloat(m_backgroundColor.greenF()),
+                 GLfloat(m_backgroundColor.blueF()), 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_PROGRAM_POINT_SIZE);
+#ifndef QT_OPENGL_ES_2
+    if (m_antialiasing) {
+        if (m_msaa) {
+            glEnable(GL_MULTISAMPLE);
+        } else {
+            glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+            glHint(GL_POINT_SMOOTH_HINT, GL_NICEST);
+            glEnable(GL_LINE_SMOOTH);
+            glEnable(GL_POINT_SMOOTH);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glEnable(GL_BLEND);
+        }
+    }
+#endif
+    if (m_zBuffer)
+        glEnable(GL_DEPTH_TEST);
+}
+
+void GLWidget::resetRenderState()
+{
+    glDisable(GL_DEPTH_TEST);
+#ifndef QT_OPENGL_ES_2
+    glDisable(GL_MULTISAMPLE);
+    glDisable(GL_LINE_SMOOTH);
+#endif
+    glDisable(GL_BLEND);
+}
+
+// Uploads first and draws afterwards, so that every drawable of a frame sees the same state.
+int GLWidget::drawScene()
+{
+    if (!m_shaderProgram)
+        return 0;
+    m_shaderProgram->bind();
+    m_shaderProgram->setUniformValue("mvp_matrix", m_projectionMatrix * m_viewMatrix);
+    m_shaderProgram->setUniformValue("mv_matrix", m_viewMatrix);
+    for (ShaderDrawable *drawable : qAsConst(m_drawables)) {
+        if (drawable->needsUpload())
+            drawable->uploadGeometry(m_shaderProgram);
+    }
+    int vertices = 0;
+    for (ShaderDrawable *drawable : qAsConst(m_drawables)) {
+        drawable->draw(m_shaderProgram);
+        if (drawable->visible())
+            vertices += drawable->vertexCount();
+    }
+    m_shaderProgram->release();
+    return vertices;
+}
+
+void GLWidget::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.beginNativePainting();
+    setRenderState();
+    m_drawnVertexCount = drawScene();
+    resetRenderState();
+    painter.endNativePainting();
+
+    drawOverlay(painter, m_drawnVertexCount);
+    ++m_frames;
+}
+
+void GLWidget::drawOverlay(QPainter &painter, int vertices)
+{
+    painter.setPen(m_textColor);
+    const QFontMetrics metrics = painter.fontMetrics();
+    const int y0 = height() - 60;
+    const int fh = metrics.height();
+    const QVector3D size = extentSize();
+
+    painter.drawText(QPoint(10, y0), extentLine("X", m_extentMin.x(), m_extentMax.x()));
+    painter.drawText(QPoint(10, y0 + 15), extentLine("Y", m_extentMin.y(), m_extentMax.y()));
+    painter.drawText(QPoint(10, y0 + 30), extentLine("Z", m_extentMin.z(), m_extentMax.z()));
+    painter.drawText(QPoint(10, y0 + 45), QStringLiteral("%1 / %2 / %3")
+                                              .arg(size.x(), 0, 'f', 3)
+                                              .arg(size.y(), 0, 'f', 3)
+                                              .arg(size.z(), 0, 'f', 3));
+
+    painter.drawText(QPoint(10, fh + 10), m_parserStateText);
+    painter.drawText(QPoint(10, 2 * fh + 10), m_speedStateText);
+    painter.drawText(QPoint(10, 3 * fh + 10), m_pinStateText);
+
+    const QString times = m_elapsedTime.toString(QStringLiteral("hh:mm:ss")) + QStringLiteral(" / ")
+        + m_estimatedTime.toString(QStringLiteral("hh:mm:ss"));
+    const QString rightTexts[] = {times, m_bufferStateText, tr("Vertices: %1").arg(vertices),
+                                  QStringLiteral("FPS: %1").arg(m_fps)};
+    int y = y0;
+    for (const QString &text : rightTexts) {
+        painter.drawText(QPoint(width() - metrics.horizontalAdvance(text) - 10, y), text);
+        y += 15;
+    }
+}
+
+void GLWidget::mousePressEvent(QMouseEvent *event)
+{
+    m_pressPosition = roundedPosition(event->localPos());
+    m_pressElevation = m_camera.elevation;
+    m_pressAzimuth = m_camera.azimuth;
+    m_pressPanX = m_camera.panX;
+    m_pressPanY = m_camera.panY;
+}
+
+void GLWidget::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint delta = roundedPosition(event->localPos()) - m_pressPosition;
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    const Qt::MouseButtons buttons = event->buttons();
+
+    if ((buttons & Qt::MiddleButton && !shift) || buttons & Qt::LeftButton) {
+        stopAnimation();
+        m_camera.rotateFrom(m_pressElevation, m_pressAzimuth, delta.x(), delta.y());
+        updateViewMatrix();
+        emit rotationChanged();
+    }
+    if ((buttons & Qt::MiddleButton && shift) || buttons & Qt::RightButton) {
+        m_camera.panFrom(m_pressPanX, m_pressPanY, delta.x(), delta.y(), std::max(1, width()),
+                         std::max(1, height()));
+        updateProjection();
+    }
+}
+
+void GLWidget::wheelEvent(QWheelEvent *event)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(5, 14, 0)
+    const QPoint position = roundedPosition(event->position());
+#else
+    const QPoint position = roundedPosition(event->posF());
+#endif
+    m_camera.zoomStep(event->angleDelta().y(), position.x(), position.y(), width(), std::max(1, height()));
+    updateProjection();
+    updateViewMatrix();
+}
