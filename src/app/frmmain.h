@@ -215,6 +215,11 @@ private:
     QString response;               // the head command's reply collected so far
 
     // ---- Job control (dialogue/frmmain_job.cpp)
+public:
+    // The 500 ms parser and spindle tick, which asks "$G" about once a second; tests that
+    // script every line the controller receives stop it.
+    QTimer &parserTickTimer() { return timerUpdateSpindleParser; }
+
 private slots:
     void on_cmdFileSend_clicked();
     void on_cmdFilePause_clicked(bool checked);
@@ -250,7 +255,7 @@ private:
     JobRules::JobDoneWatch jobDoneWatch;
     JobRules::AbortFollowUp abortFollowUp;
     JobRules::ParserTick parserTick;
-    QString parserStateLine;        // the parser line the 3D view shows, kept here until it exists
+    QString parserStateLine;        // the controller's last "[GC:...]" line, as the 3D view shows it
     QString jobErrors;              // the error lines collected for the open job error box
     bool jobErrorBoxOpen = false;   // holds the job: no more rows are fed meanwhile
     bool resumeAfterHold = false;   // Ignore was chosen while the hold was still slowing down

@@ -16,6 +16,7 @@
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QTime>
 #include <QTimer>
 
 using namespace JobRules;
@@ -134,8 +135,7 @@ void frmMain::on_cmdFileReset_clicked()
         return;
     }
 
-    // TODO: the toolpath drawer: clear the drawn flag of every segment and update them all
-    // (log "Drawn false:").
+    clearDrawnSegments();
 
     QElapsedTimer timer;
     timer.start();
@@ -152,7 +152,7 @@ void frmMain::on_cmdFileReset_clicked()
     ui->tblProgram->clearSelection();
     ui->tblProgram->selectRow(0);
 
-    // TODO: the 3D view: its elapsed time back to 00:00:00.
+    ui->glwVisualizer->setElapsedTime(QTime(0, 0, 0));
 }
 
 void frmMain::onTimerUpdateSpindleParser()
@@ -197,7 +197,7 @@ void frmMain::followJobOnReport(int state)
         resumeAfterHold = false;
         sendRealtime('~');
     }
-    // TODO: the 3D view: its elapsed time = the time since jobStartTime.
+    ui->glwVisualizer->setElapsedTime(QTime(0, 0, 0).addMSecs(int(jobStartTime.elapsed())));
     // A job is not done while the operator is still asked what to do about its errors.
     if (jobErrorBoxOpen)
         return;
@@ -237,7 +237,7 @@ void frmMain::followAbortOnReport(int state, const ControllerStatus &status)
 void frmMain::finishJob()
 {
     qDebug() << "job completed:" << nextJobRow << currentModel->rowCount() - 1;
-    // TODO: the toolpath drawer: mark segment drawnSegmentIndex drawn and update it.
+    markCurrentSegmentDrawn();
     jobRunning = false;
     lastProcessedRow = 0;
     drawnSegmentIndex = 0;
@@ -316,8 +316,10 @@ void frmMain::markRowProcessed(int row)
 // for a running job.
 void frmMain::followParserStateReply(const CommandEntry &head)
 {
-    if (response.contains(QLatin1String("[GC")))
+    if (response.contains(QLatin1String("[GC"))) {
         parserStateLine = response.section(replySeparator(), 0, 0);
+        ui->glwVisualizer->setParserStateText(parserStateLine);
+    }
     // TODO: the feature replies: the spindle slider box shows the reported speed.
     if (head.command == QLatin1String("$G") && head.tableIndex == ParserTickMarker && jobRunning)
         saveParserState();

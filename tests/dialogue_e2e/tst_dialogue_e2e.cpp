@@ -104,6 +104,9 @@ private slots:
         QFile::remove(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
                       + QStringLiteral("/settings.ini"));
         window = std::make_unique<frmMain>();
+        // These tests script every line the controller receives; the parser tick's "$G"
+        // queries belong to job control and are tested there.
+        window->parserTickTimer().stop();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     }

@@ -84,11 +84,15 @@ private:
     }
 
     // What the virtual controller received; an external controller keeps no such record.
+    // What the controller received, the parser tick's "$G" queries (about one a second,
+    // tested with job control) left out.
     QStringList receivedLines()
     {
         QStringList lines;
-        for (const QByteArray &line : controller->simulator()->receivedLines())
-            lines << QString::fromLatin1(line);
+        for (const QByteArray &line : controller->simulator()->receivedLines()) {
+            if (line != "$G")
+                lines << QString::fromLatin1(line);
+        }
         return lines;
     }
 
