@@ -40,10 +40,7 @@ private:
     template<typename T>
     T *widget(const char *name)
     {
-        T *found = window->findChild<T *>(QString::fromLatin1(name));
-        if (!found)
-            qFatal("no widget %s", name);
-        return found;
+        return mirabel::test::findWidget<T>(window.get(), name);
     }
 
     QString status() { return widget<QLineEdit>("txtStatus")->text(); }

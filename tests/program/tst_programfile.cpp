@@ -1,14 +1,12 @@
 // Program files on disk: what reading keeps, what saving writes, and that a save which
 // cannot finish leaves the operator's old file as it was.
 #include "tables/programfile.h"
+#include "filesizecap.h"
 #include "testsupport.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QTemporaryDir>
-
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -35,30 +33,6 @@ void writeFile(const QString &fileName, const QByteArray &content)
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(content), content.size());
 }
-
-// Caps the size of any file this process writes, as a full disk would; root is not
-// exempt. The signal the kernel sends on the cap is ignored so that the write just fails.
-class FileSizeCap
-{
-public:
-    explicit FileSizeCap(rlim_t bytes)
-    {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit capped = m_old;
-        capped.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &capped);
-    }
-    ~FileSizeCap()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int);
-};
 
 } // namespace
 
@@ -152,7 +126,7 @@ private slots:
 
         QString error;
         {
-            FileSizeCap cap(4096);
+            mirabel::test::FileSizeCap cap(4096);
             QVERIFY(!ProgramFile::writeRows(fileName, rowsOf(commands), &error));
         }
         QVERIFY(!error.isEmpty());

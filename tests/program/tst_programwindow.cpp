@@ -4,6 +4,7 @@
 #include "app/frmmain.h"
 #include "modalanswerer.h"
 #include "tables/gcodetablemodel.h"
+#include "filesizecap.h"
 #include "testsupport.h"
 
 #include <QAbstractButton>
@@ -19,9 +20,7 @@
 #include <QTableView>
 #include <QTextCodec>
 
-#include <csignal>
 #include <memory>
-#include <sys/resource.h>
 
 using mirabel::test::ModalAnswerer;
 
@@ -147,29 +146,6 @@ protected:
 private:
     bool m_cancel;
     QStringList m_labels;
-};
-
-// Caps the size of any file this process writes, as a full disk would; root is not exempt.
-class FileSizeCap
-{
-public:
-    explicit FileSizeCap(rlim_t bytes)
-    {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit capped = m_old;
-        capped.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &capped);
-    }
-    ~FileSizeCap()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int);
 };
 
 QMimeData *filesData(const QStringList &paths)
@@ -421,7 +397,7 @@ private slots:
         answerer.answer(QMessageBox::Yes);   // replace old.nc
         answerer.answer(QMessageBox::Ok);    // the failure
         {
-            FileSizeCap fullDisk(4096);
+            mirabel::test::FileSizeCap fullDisk(4096);
             if (byClosing)
                 window->close();
             else

@@ -17,14 +17,17 @@ std::unique_ptr<QTemporaryDir> configFolder;
 
 void isolateSettings()
 {
+    // Test mode puts the configuration under the home folder (~/.qttest/config), whatever
+    // XDG_CONFIG_HOME says, so the home folder itself moves into the temporary folder.
     configFolder = std::make_unique<QTemporaryDir>();
-    qputenv("XDG_CONFIG_HOME", configFolder->path().toLocal8Bit());
+    qputenv("HOME", configFolder->path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (configFolder->path() + QStringLiteral("/.config")).toLocal8Bit());
     QStandardPaths::setTestModeEnabled(true);
 }
 
 QString isolatedConfigFolder()
 {
-    return configFolder ? configFolder->path() : QString();
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
 }
 
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs)

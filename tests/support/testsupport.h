@@ -12,11 +12,22 @@ namespace mirabel::test {
 // process, so no test reads or writes the operator's own settings.
 void isolateSettings();
 
-// The isolated configuration folder made by isolateSettings().
+// The application's configuration folder inside the isolated home (settings.ini goes there).
 QString isolatedConfigFolder();
 
 // Processes events until condition() holds or timeoutMs passes; returns the last result.
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 5000);
+
+// The child of root named name; a missing widget ends the test run, since every later
+// check on it would be meaningless.
+template<typename T>
+T *findWidget(QObject *root, const char *name)
+{
+    T *found = root->findChild<T *>(QString::fromLatin1(name));
+    if (!found)
+        qFatal("no widget %s", name);
+    return found;
+}
 
 // The shared corpus of real programs beside the checkout, or empty when it is absent.
 QString corpusFolder();
