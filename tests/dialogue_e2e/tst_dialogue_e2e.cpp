@@ -97,9 +97,7 @@ private:
 private slots:
     void init()
     {
-        // Every test starts from the defaults, whatever the previous window saved.
-        QFile::remove(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
-                      + QStringLiteral("/settings.ini"));
+        mirabel::test::forgetSavedSettings();
         window = std::make_unique<frmMain>();
         // These tests script every line the controller receives; the parser tick's "$G"
         // queries belong to job control and are tested there.

@@ -104,9 +104,7 @@ private:
 private slots:
     void init()
     {
-        // Every test starts from the defaults, whatever the previous window saved.
-        QFile::remove(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
-                      + QStringLiteral("/settings.ini"));
+        mirabel::test::forgetSavedSettings();
         window = std::make_unique<frmMain>();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));

@@ -260,9 +260,7 @@ private:
 private slots:
     void init()
     {
-        // Every window writes its settings when it goes; each test starts from the defaults.
-        QFile::remove(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
-                      + QStringLiteral("/settings.ini"));
+        mirabel::test::forgetSavedSettings();
         window = std::make_unique<frmMain>();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));

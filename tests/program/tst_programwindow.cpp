@@ -211,15 +211,9 @@ private:
     }
 
 private slots:
-    static QString settingsFileName()
-    {
-        return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
-               + QStringLiteral("/settings.ini");
-    }
-
     void init()
     {
-        QFile::remove(settingsFileName());
+        QFile::remove(mirabel::test::settingsFilePath());
         window = std::make_unique<frmMain>();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -372,7 +366,7 @@ private slots:
         QCOMPARE(answerer.pendingAnswers(), 0);
 
         window.reset();   // settings are written when the window goes
-        QSettings settings(settingsFileName(), QSettings::IniFormat);
+        QSettings settings(mirabel::test::settingsFilePath(), QSettings::IniFormat);
         QCOMPARE(settings.value("recentFiles").toStringList(), (QStringList{saved, next}));
         QCOMPARE(settings.value("lastFolder").toString(), folder.path());
     }
@@ -487,7 +481,7 @@ private slots:
             QVERIFY(drop(filesData({path})));
         window.reset();   // settings are written when the window goes
 
-        QSettings settings(settingsFileName(), QSettings::IniFormat);
+        QSettings settings(mirabel::test::settingsFilePath(), QSettings::IniFormat);
         settings.setIniCodec(QTextCodec::codecForName("UTF-8"));
         QCOMPARE(settings.value("recentFiles").toStringList(),
                  (QStringList{paths.at(0), paths.at(3), paths.at(4), paths.at(5), paths.at(6)}));

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QStandardPaths>
 
 #include <memory>
@@ -28,6 +29,16 @@ void isolateSettings()
 QString isolatedConfigFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+}
+
+QString settingsFilePath()
+{
+    return isolatedConfigFolder() + QStringLiteral("/settings.ini");
+}
+
+void forgetSavedSettings()
+{
+    QFile::remove(settingsFilePath());
 }
 
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs)

@@ -15,6 +15,13 @@ void isolateSettings();
 // The application's configuration folder inside the isolated home (settings.ini goes there).
 QString isolatedConfigFolder();
 
+// The settings file every window reads at construction and writes when it goes.
+QString settingsFilePath();
+
+// Removes the settings file, so that the next window starts from the defaults whatever the
+// previous one saved.
+void forgetSavedSettings();
+
 // Processes events until condition() holds or timeoutMs passes; returns the last result.
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 5000);
 

@@ -34,11 +34,6 @@ void collectWiringWarnings(QtMsgType type, const QMessageLogContext &, const QSt
         wiringWarnings << message;
 }
 
-QString settingsFile()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/settings.ini");
-}
-
 } // namespace
 
 class tst_Window : public QObject
@@ -68,7 +63,7 @@ private:
 private slots:
     void init()
     {
-        QFile::remove(settingsFile());
+        QFile::remove(mirabel::test::settingsFilePath());
         wiringWarnings.clear();
         const QtMessageHandler previous = qInstallMessageHandler(collectWiringWarnings);
         window = std::make_unique<frmMain>();
@@ -216,7 +211,7 @@ private slots:
         settings()->setShowUICommands(true);
         window.reset();
 
-        QSettings file(settingsFile(), QSettings::IniFormat);
+        QSettings file(mirabel::test::settingsFilePath(), QSettings::IniFormat);
         file.setIniCodec(QTextCodec::codecForName("UTF-8"));
         QCOMPARE(file.childGroups(), QStringList());
         QCOMPARE(file.value(QStringLiteral("queryStateTime")).toInt(), 250);
