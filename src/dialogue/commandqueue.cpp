@@ -1,5 +1,7 @@
 #include "dialogue/commandqueue.h"
 
+#include "parser/gcodepreprocessorutils.h"
+
 #include <QCoreApplication>
 #include <QRegularExpression>
 
@@ -27,8 +29,10 @@ bool fitsControllerBuffer(int bufferLength, const CommandEntry &next)
 
 bool isProgramEndCommand(const QString &command)
 {
+    // Comments are left out: one that mentions a program end would stop the queueing of
+    // the rest of the program, or end the job while it still runs.
     static const QRegularExpression programEnd(QStringLiteral("M0*2|M30"));
-    return programEnd.match(command).hasMatch();
+    return programEnd.match(GcodePreprocessorUtils::stripComments(command)).hasMatch();
 }
 
 bool isToolChangeCommand(const QString &command, bool useM6)

@@ -38,8 +38,8 @@ bool exceedsControllerBuffer(const QString &text);
 // command's own characters stay within controllerBufferLimit and no tool change holds.
 bool fitsControllerBuffer(int bufferLength, const CommandEntry &next);
 
-// "M0*2|M30" anywhere in the command (not anchored: M21 matches, as the controller's
-// program end check has always behaved).
+// "M0*2|M30" anywhere in the command's words (not anchored: M21 matches, as the program end
+// check has always behaved); comments do not count.
 bool isProgramEndCommand(const QString &command);
 
 // A tool change that holds the sender: useM6 on, "M6" or "M06" in the upper-cased command,

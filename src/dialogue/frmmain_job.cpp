@@ -285,7 +285,7 @@ void frmMain::followJobOnReply(const CommandEntry &head)
 
     ProcessedRow processed;
     processed.row = lastProcessedRow;
-    processed.commandIsProgramEnd = rowEndsProgram(head.command);
+    processed.commandIsProgramEnd = isProgramEndCommand(head.command);
     processed.rowCount = currentModel->rowCount();
     processed.nextJobRow = nextJobRow;
     processed.programEndQueued = programEndQueued;

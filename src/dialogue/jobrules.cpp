@@ -1,7 +1,6 @@
 #include "jobrules.h"
 
 #include "dialogue/commandqueue.h"
-#include "parser/gcodepreprocessorutils.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -58,11 +57,6 @@ AfterProcessedRow afterProcessedRow(const ProcessedRow &row)
     if (!row.programEndQueued && row.nextJobRow < row.rowCount && !row.errorBoxOpen)
         return AfterProcessedRow::QueueMore;
     return AfterProcessedRow::Nothing;
-}
-
-bool rowEndsProgram(const QString &command)
-{
-    return isProgramEndCommand(GcodePreprocessorUtils::stripComments(command));
 }
 
 QString parserStateToStore(const QString &parserLine)

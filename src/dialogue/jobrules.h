@@ -43,11 +43,6 @@ struct ProcessedRow
 
 AfterProcessedRow afterProcessedRow(const ProcessedRow &row);
 
-// Whether an answered program row ends the program: "M0*2|M30" anywhere in its words. A
-// comment that mentions a program end ends nothing; taken for one, it would end the job
-// while the rest of the program still runs.
-bool rowEndsProgram(const QString &command);
-
 // ---- Parser state kept over a reset
 
 // The modal words of a "[GC:...]" parser line worth restoring: the line without its

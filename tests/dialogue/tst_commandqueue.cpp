@@ -116,6 +116,10 @@ private slots:
         QTest::newRow("M21, not anchored") << "M21" << true;
         QTest::newRow("M3") << "M3 S1000" << false;
         QTest::newRow("X2 is no M") << "G0 X2" << false;
+        QTest::newRow("M02 with a spindle stop") << "M05 M02" << true;
+        QTest::newRow("parenthesis comment") << "(M30 FOLLOWS AT THE END)" << false;
+        QTest::newRow("semicolon comment after a move") << "G0 X5 ; TO THE M2 HOLE" << false;
+        QTest::newRow("end after a comment") << "(DONE) M30" << true;
     }
 
     void programEnd()

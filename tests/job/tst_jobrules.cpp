@@ -107,27 +107,6 @@ private slots:
         QCOMPARE(JobRules::afterProcessedRow(processed), expected);
     }
 
-    void rowEndsProgram_data()
-    {
-        QTest::addColumn<QString>("command");
-        QTest::addColumn<bool>("ends");
-        QTest::newRow("M30") << "M30" << true;
-        QTest::newRow("M2") << "M2" << true;
-        QTest::newRow("M02 with a spindle stop") << "M05 M02" << true;
-        QTest::newRow("M21 as the controller matches it") << "M21" << true;
-        QTest::newRow("a move") << "G1 X2 Y3 F300" << false;
-        QTest::newRow("parenthesis comment") << "(M30 FOLLOWS AT THE END)" << false;
-        QTest::newRow("semicolon comment after a move") << "G0 X5 ; TO THE M2 HOLE" << false;
-        QTest::newRow("end after a comment") << "(DONE) M30" << true;
-    }
-
-    void rowEndsProgram()
-    {
-        QFETCH(QString, command);
-        QFETCH(bool, ends);
-        QCOMPARE(JobRules::rowEndsProgram(command), ends);
-    }
-
     void parserStateToStore_data()
     {
         QTest::addColumn<QString>("parserLine");
