@@ -5,11 +5,11 @@
 #include "parser/gcodeloadpipeline.h"
 #include "parser/gcodeviewparse.h"
 #include "parser/programtime.h"
+#include "tables/programfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTextStream>
 
 #include <benchmark/benchmark.h>
 
@@ -46,7 +46,7 @@ QByteArray generatedProgram(int lineCount)
     return text;
 }
 
-struct ProgramFile
+struct BenchProgram
 {
     std::string name;
     QString path;
@@ -55,14 +55,7 @@ struct ProgramFile
 // The window reads every line of the file first, then loads them.
 QStringList readLines(const QString &path)
 {
-    QStringList lines;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return lines;
-    QTextStream stream(&file);
-    while (!stream.atEnd())
-        lines.append(stream.readLine());
-    return lines;
+    return ProgramFile::readLines(path).lines;
 }
 
 // The baseline: read and trim, keeping the non-empty lines as the rows' text.
@@ -201,7 +194,7 @@ int main(int argc, char **argv)
 {
     qInstallMessageHandler(quietDebugMessages);
     QTemporaryDir folder;
-    std::vector<ProgramFile> programs;
+    std::vector<BenchProgram> programs;
     for (const int lines : {100000, 1000000}) {
         const QString path = folder.filePath(QStringLiteral("generated_%1.nc").arg(lines));
         QFile file(path);
@@ -218,7 +211,7 @@ int main(int argc, char **argv)
         }
     }
 
-    for (const ProgramFile &program : programs) {
+    for (const BenchProgram &program : programs) {
         benchmark::RegisterBenchmark(("ReadAndTrim/" + program.name).c_str(), runLoad, readAndTrim,
                                      program.path)
             ->Unit(benchmark::kMillisecond)

@@ -81,10 +81,10 @@ const QString &tinyProgramFile()
 
 QStringList readProgramLines()
 {
-    QFile file(programFile());
-    if (!file.open(QIODevice::ReadOnly))
+    const QStringList lines = ProgramFile::readLines(programFile()).lines;
+    if (lines.isEmpty())
         qFatal("cannot read the benchmark program");
-    return ProgramFile::readLines(file).lines;
+    return lines;
 }
 
 // A field of /proc/self/status in kB (stdio: /proc files claim a size of 0).

@@ -1,5 +1,6 @@
 #include "tables/programfile.h"
 
+#include <QFile>
 #include <QSaveFile>
 #include <QTextStream>
 
@@ -17,6 +18,14 @@ Text readLines(QIODevice &device)
         text.lines.append(line);
     }
     return text;
+}
+
+Text readLines(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return readLines(file);
 }
 
 bool writeRows(const QString &fileName, const QList<ProgramLine> &rows, QString *errorText)

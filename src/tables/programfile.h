@@ -20,6 +20,8 @@ struct Text
 
 // Every line of the device, up to its end. A byte-order mark is recognised.
 Text readLines(QIODevice &device);
+// The same for a named file; no lines when it cannot be opened.
+Text readLines(const QString &fileName);
 
 // Writes the command of every row but the last (the empty row) through a temporary file in
 // the same folder that replaces fileName only once everything is written, so a failure never

@@ -5,10 +5,9 @@
 #include "parser/gcodeloadpipeline.h"
 #include "parser/gcodeviewparse.h"
 #include "parser/pathsegment.h"
+#include "tables/programfile.h"
 
-#include <QFile>
 #include <QStringList>
-#include <QTextStream>
 
 namespace toolpath {
 
@@ -35,14 +34,7 @@ inline void load(const QStringList &lines, GcodeViewParse &view, double arcPreci
 
 inline QStringList readLines(const QString &fileName)
 {
-    QFile file(fileName);
-    QStringList lines;
-    if (!file.open(QIODevice::ReadOnly))
-        return lines;
-    QTextStream stream(&file);
-    while (!stream.atEnd())
-        lines.append(stream.readLine());
-    return lines;
+    return ProgramFile::readLines(fileName).lines;
 }
 
 } // namespace toolpath

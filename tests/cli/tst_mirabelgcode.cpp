@@ -305,4 +305,4 @@ private:
 };
 
 MIRABEL_TEST_MAIN(tst_Inspector)
-#include "tst_inspector.moc"
+#include "tst_mirabelgcode.moc"
