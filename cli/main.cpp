@@ -3,6 +3,7 @@
 #include "parser/gcodeloadpipeline.h"
 #include "parser/gcodeviewparse.h"
 #include "parser/programtime.h"
+#include "parser/restartpreamble.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -24,11 +25,16 @@ struct Options
     bool arcDegreeMode = false;
     double rapidSpeed = 0;
     bool segments = false;
+    bool restartPreamble = false;   // --from-line given
+    int fromLine = 0;               // its 1-based table row
+    double spindle = 0;
 };
 
-// Exit codes: 1 for a wrong command line, 2 for a file that cannot be read.
+// Exit codes: 1 for a wrong command line, 2 for a file that cannot be read or a row outside
+// the program.
 constexpr int UsageError = 1;
 constexpr int ReadError = 2;
+constexpr int RowError = 2;
 
 void fail(const QString &message)
 {
@@ -69,6 +75,11 @@ int parseCommandLine(const QCoreApplication &app, Options &options)
          QStringLiteral("The arc precision is an angle in degrees, not a length.")},
         {QStringLiteral("rapid-speed"), QStringLiteral("Feed recorded for rapid moves (default 0)."),
          QStringLiteral("N")},
+        {QStringLiteral("from-line"),
+         QStringLiteral("Print the commands \"Send from current line\" sends before table row ROW."),
+         QStringLiteral("ROW")},
+        {QStringLiteral("spindle"), QStringLiteral("The spindle slider's value for --from-line (default 0)."),
+         QStringLiteral("N")},
     });
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The program file."));
     if (!parser.parse(app.arguments())) {
@@ -85,8 +96,19 @@ int parseCommandLine(const QCoreApplication &app, Options &options)
     options.segments = parser.isSet(QStringLiteral("segments"));
     options.arcDegreeMode = parser.isSet(QStringLiteral("arc-degree-mode"));
     if (!readNumberOption(parser, QStringLiteral("arc-precision"), options.arcPrecision)
-        || !readNumberOption(parser, QStringLiteral("rapid-speed"), options.rapidSpeed))
+        || !readNumberOption(parser, QStringLiteral("rapid-speed"), options.rapidSpeed)
+        || !readNumberOption(parser, QStringLiteral("spindle"), options.spindle))
         return UsageError;
+    if (parser.isSet(QStringLiteral("from-line"))) {
+        bool ok = false;
+        options.restartPreamble = true;
+        options.fromLine = parser.value(QStringLiteral("from-line")).toInt(&ok);
+        if (!ok) {
+            fail(QStringLiteral("--from-line needs a row number, not \"%1\"")
+                     .arg(parser.value(QStringLiteral("from-line"))));
+            return UsageError;
+        }
+    }
     return 0;
 }
 
@@ -210,6 +232,25 @@ void printSegments(const QVector<PathSegment> &segments)
     std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
+// The preamble for 1-based row fromLine of the rows whose parser lines are rowLines.
+int printRestartPreamble(const GcodeViewParse &view, const QVector<int> &rowLines, const Options &options)
+{
+    const int row = options.fromLine - 1;
+    if (row < 0 || row >= rowLines.size()) {
+        fail(QStringLiteral("row %1 is outside the program (rows 1 to %2)").arg(options.fromLine).arg(rowLines.size()));
+        return RowError;
+    }
+    const RestartRow restartRow{rowLines.at(row), row > 0 ? rowLines.at(row - 1) : -1};
+    const RestartPreamble preamble = buildRestartPreamble(view, restartRow, options.spindle);
+    if (preamble.outcome != RestartPreamble::Outcome::Built) {
+        std::fprintf(stderr, "%s\n", qPrintable(restartPreambleRefusalText(preamble.outcome, row)));
+        return 0;
+    }
+    for (const QString &command : preamble.commands)
+        std::printf("%s\n", qPrintable(command));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -234,9 +275,12 @@ int main(int argc, char *argv[])
     // Read the way the window reads programs: default text stream, one readLine per line.
     GcodeLoadPipeline pipeline(options.rapidSpeed);
     GcodeProgramRow row;
+    QVector<int> rowLines;      // every row's lastPointIndex, as the table keeps it
     QTextStream stream(&file);
-    while (!stream.atEnd())
-        pipeline.addLine(stream.readLine(), row);
+    while (!stream.atEnd()) {
+        if (pipeline.addLine(stream.readLine(), row) && options.restartPreamble)
+            rowLines.append(row.lastPointIndex);
+    }
     if (file.error() != QFileDevice::NoError) {
         fail(QStringLiteral("cannot read %1: %2").arg(options.fileName, file.errorString()));
         return ReadError;
@@ -244,6 +288,8 @@ int main(int argc, char *argv[])
 
     GcodeViewParse view;
     pipeline.buildSegments(view, options.arcPrecision, options.arcDegreeMode);
+    if (options.restartPreamble)
+        return printRestartPreamble(view, rowLines, options);
     if (options.segments) {
         printSegments(view.segmentList());
     } else {

@@ -242,6 +242,87 @@ private slots:
         QVERIFY(run.err.startsWith("mirabel-gcode: "));
     }
 
+    // What "Send from current line" would send before a row; the rows are 1-based as the
+    // table shows them. The tool first rises to the highest Z the program reached before the
+    // row, then moves over the start point and feeds down to it.
+    void restartPreamble_data()
+    {
+        QTest::addColumn<QByteArray>("program");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QStringList>("commands");
+        const QByteArray pocket = "G21 G90\nS1000 M3\nG0 Z5\nG0 X10 Y10\nG1 Z-2 F200\nG1 X20 F500\n"
+                                  "(next pass)\nG0 Z5\n";
+        QTest::newRow("metric cut") << pocket << QStringList{"--from-line", "6"}
+                                    << QStringList{"M3 S1000", "G21 G90 G0 Z5", "G21 G90 G0 X10 Y10",
+                                                   "G1 Z-2 F500", "G21 G90 G1 F500"};
+        QTest::newRow("slider above the program's speed")
+            << pocket << QStringList{"--from-line", "6", "--spindle", "12000"}
+            << QStringList{"M3 S12000", "G21 G90 G0 Z5", "G21 G90 G0 X10 Y10", "G1 Z-2 F500",
+                           "G21 G90 G1 F500"};
+        // A row that does not move starts where the move before it ended, not where it began.
+        QTest::newRow("comment row after a cut")
+            << pocket << QStringList{"--from-line", "7"}
+            << QStringList{"M3 S1000", "G21 G90 G0 Z5", "G21 G90 G0 X20 Y10", "G1 Z-2 F500",
+                           "G21 G90 G1 F500"};
+        QTest::newRow("rapid row takes the feed before it")
+            << pocket << QStringList{"--from-line", "8"}
+            << QStringList{"M3 S1000", "G21 G90 G0 Z5", "G21 G90 G0 X20 Y10", "G1 Z-2 F500",
+                           "G21 G90 G0 F500"};
+        QTest::newRow("inch") << QByteArray("G20 G90\nG0 Z0.25\nG0 X1 Y1\nG1 Z-0.1 F20\nG1 X2\n")
+                              << QStringList{"--from-line", "5"}
+                              << QStringList{"M3 S0", "G21 G90 G0 Z6.35", "G21 G90 G0 X25.4 Y25.4",
+                                             "G1 Z-2.54 F508", "G20 G90 G1 F20"};
+        QTest::newRow("relative") << QByteArray("G21 G91\nG0 Z5\nG0 X10 Y10\nG1 Z-7 F300\nG1 X5\n")
+                                  << QStringList{"--from-line", "5"}
+                                  << QStringList{"M3 S0", "G21 G90 G0 Z5", "G21 G90 G0 X10 Y10",
+                                                 "G1 Z-2 F300", "G21 G91 G1 F300"};
+        const QByteArray arcStart = "G21 G90\nG0 Z1\nG0 X0 Y0\nG1 Z-1 F100\n";
+        QTest::newRow("arc XY") << arcStart + "G2 X10 Y0 I5 J0 F200\n" << QStringList{"--from-line", "5"}
+                                << QStringList{"M3 S0", "G21 G90 G0 Z1", "G21 G90 G0 X0 Y0",
+                                               "G1 Z-1 F200", "G21 G90 G1 F200", "G17"};
+        QTest::newRow("arc ZX") << arcStart + "G18 G2 X10 Z-1 I5 K0 F200\n" << QStringList{"--from-line", "5"}
+                                << QStringList{"M3 S0", "G21 G90 G0 Z1", "G21 G90 G0 X0 Y0",
+                                               "G1 Z-1 F200", "G21 G90 G1 F200", "G18"};
+        QTest::newRow("arc YZ") << arcStart + "G19 G3 Y10 Z-1 J5 K0 F200\n" << QStringList{"--from-line", "5"}
+                                << QStringList{"M3 S0", "G21 G90 G0 Z1", "G21 G90 G0 X0 Y0",
+                                               "G1 Z-1 F200", "G21 G90 G1 F200", "G19"};
+        QTest::newRow("before any motion") << pocket << QStringList{"--from-line", "2"} << QStringList{};
+    }
+
+    void restartPreamble()
+    {
+        QFETCH(QByteArray, program);
+        QFETCH(QStringList, options);
+        QFETCH(QStringList, commands);
+        const Run run = inspect(options << writeFile(folder, "restart.nc", program));
+        QCOMPARE(run.exitCode, 0);
+        QStringList printed = QString::fromLatin1(run.out).split('\n');
+        QCOMPARE(printed.takeLast(), QString());
+        QCOMPARE(printed, commands);
+        if (commands.isEmpty())
+            QVERIFY2(run.err.contains("before the program's first move"), run.err.constData());
+    }
+
+    void restartPreambleRowOutsideProgram_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("row 0") << "0" << 2;
+        QTest::newRow("past the last row") << "4" << 2;
+        QTest::newRow("negative") << "-1" << 2;
+        QTest::newRow("not a number") << "third" << 1;
+    }
+
+    void restartPreambleRowOutsideProgram()
+    {
+        QFETCH(QString, row);
+        QFETCH(int, exitCode);
+        const Run run = inspect({"--from-line", row, writeFile(folder, "three.nc", "G0 X1\n\nG1 X2 F9\nG1 X3\n")});
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY(run.out.isEmpty());
+        QVERIFY(run.err.startsWith("mirabel-gcode: "));
+    }
+
     void garbageIsWarningsNotFailures()
     {
         QByteArray garbage;
