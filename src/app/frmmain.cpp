@@ -51,8 +51,8 @@ frmMain::frmMain(QWidget *parent)
     if (ui->comboInterface->currentText() == QLatin1String("ETHERNET"))
         ui->comboBaud->setEnabled(false);
 
-    // TODO: the panels, user command buttons, override slider boxes, jog controls, table
-    // shortcuts and context menu and the "Send from current line" menu of cmdFileSend.
+    // TODO: the panels, user command buttons, override slider boxes and jog controls.
+    setupProgramEditing();
     setupVisualizer();
     ui->cboCommand->setStyleSheet(QStringLiteral(
         "QComboBox {padding: 2;} QComboBox::drop-down {width: 0; border-style: none;} "
@@ -71,9 +71,10 @@ frmMain::frmMain(QWidget *parent)
     // A new program is typed into the trailing empty row, so there is one from the start.
     programModel.insertRow(0);
     ui->tblProgram->setModel(&programModel);
-    // TODO: the program editing: dataChanged of the three program models to onTableCellChanged.
+    connectTableSelection();
     ui->tblProgram->hideColumn(4);
     ui->tblProgram->hideColumn(5);
+    setupLayoutBehaviours();
     updateControlsState();
 
     // TODO: the keyboard jogging event filter.

@@ -20,6 +20,9 @@
 #include <memory>
 
 class GcodeLoadPipeline;
+class GcodeParser;
+class QAction;
+class QMenu;
 class QMessageBox;
 class QSettings;
 class TaskbarProgress;
@@ -230,7 +233,11 @@ private slots:
     void onTimerUpdateSpindleParser();
 
 private:
+    bool refuseJobStart();
+    // Starts streaming at startRow; the rows before it are already marked by the caller.
+    void beginJob(int startRow);
     bool refuseRowsTooLong();
+    void resetRowStates(int startRow);
     void queueProgramLines();
     void saveParserState();
     void replayParserState();
@@ -262,14 +269,37 @@ private:
     bool endReplyPass = false;      // the abort's end leaves the rest of the lines to the next tick
 
     // ---- Program files and editing (app/frmmain_program.cpp)
+public:
+    // Parses the current model again and rebuilds the current drawer's segments; run after
+    // every edit and after the current model was switched or regenerated.
+    void reparseProgram();
+    // The program's tool path and the selection marker as the 3D view draws them.
+    const GcodeViewParse &programSegments() const { return programViewParser; }
+    QVector3D selectionMarkerPosition() const { return selectionDrawer.markerPosition(); }
+
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
 private slots:
     void on_cmdFileOpen_clicked();
+    void onTableCellChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
+    void onTableInsertLine();
+    void onTableDeleteLines();
+    void on_tblProgram_customContextMenuRequested(const QPoint &position);
+    void onTableCurrentChanged(const QModelIndex &current, const QModelIndex &previous);
+    void onActSendFromLineTriggered();
 
 private:
+    void setupProgramEditing();
+    // Run after every setModel of tblProgram: the view makes a new selection model each time.
+    void connectTableSelection();
+    void reparseRows(GCodeTableModel &model, GcodeParser &parser);
+    int tableRowLine(int row) const;
+    void highlightSegmentsUpTo(int line);
+    void placeSelectionMarker(int line);
+    bool queueRestartPreamble(int startRow);
+    void markRowsFromLine(int startRow);
     // The window has no menu: saving is reached through the unsaved-changes question.
     // Both return false when nothing was saved, so the caller keeps the operator's edits.
     bool on_actFileSave_triggered();
@@ -297,6 +327,10 @@ private:
     QStringList recentFiles;                         // newest last
     bool programChanged = false;
     bool programLoading = false;
+    QMenu *tableMenu = nullptr;                      // child of the window
+    QAction *actInsertLine = nullptr;
+    QAction *actDeleteLines = nullptr;
+    QMetaObject::Connection tableCurrentChanged;
 
     // ---- 3D view and drawers (app/frmmain_view.cpp)
 private slots:
@@ -316,6 +350,7 @@ private:
     void colourPassedSegments(const QVector3D &toolPosition);
     // The view's side of the table reset and of job done (job control calls them).
     void clearDrawnSegments();
+    void markSegmentsDoneBefore(int line);
     void markCurrentSegmentDrawn();
 
     std::unique_ptr<OriginDrawer> originDrawer;
@@ -330,6 +365,26 @@ private:
     // ---- Manual control: jog, spindle, overrides, zeroing (app/frmmain_manual.cpp)
 
     // ---- Layout: panels, console, splitters (app/frmmain_layout.cpp)
+public:
+    // The console group's height with only its command line left.
+    int consoleMinimumHeight() const;
+
+private slots:
+    void onConsoleResized(QSize size);
+    void onPanelsSizeChanged(QSize size);
+    void on_splitter_splitterMoved(int pos, int index);
+    void onScroolBarAction(int action);
+
+private:
+    void setupLayoutBehaviours();
+    void followPanelSplitterEvent(QEvent *event);
+    void followPanelHandleEvent(QEvent *event);
+    void followTableKey(QEvent *event);
+
+    int consoleMinimumAtPress = 0;      // grpConsole's minimum height when the panel handle was pressed
+    int consoleHeightAtPress = 0;
+    bool programPaneCollapsedKnown = false;
+    bool programPaneCollapsed = false;
 
     // ---- Settings load, save, apply (settings/frmmain_settings.cpp)
 private slots:

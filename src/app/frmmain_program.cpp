@@ -1,15 +1,21 @@
 // Program files: the ways a program enters the window (open dialog, drag and drop, the
 // start-up argument), the load pipeline that fills the program table, saving, and the
-// unsaved-changes question.
+// unsaved-changes question. Program editing: cell edits, inserted and deleted rows and the
+// re-parse that follows them, the selection shown in the 3D view, and send from a line.
 #include "frmmain.h"
 #include "ui_frmmain.h"
 
+#include "dialogue/taskbarprogress.h"
+#include "link/machinelink.h"
 #include "parser/gcodeloadpipeline.h"
+#include "parser/gcodepreprocessorutils.h"
 #include "parser/programtime.h"
+#include "parser/restartpreamble.h"
 #include "settings/frmsettings.h"
 #include "tables/programfile.h"
 #include "tables/programloader.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -18,20 +24,39 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QMenu>
 #include <QMimeData>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QSettings>
+#include <QShortcut>
 #include <QStyle>
+
+#include <memory>
 
 namespace {
 
 // Programs up to this many lines load without a progress dialog or event processing.
 constexpr int progressDialogLines = 10000;
 
+// Where nothing is selected the marker stands far outside every program.
+const QVector3D noMarker(VertexData::marker, VertexData::marker, VertexData::marker);
+
 QString droppedFileName(const QMimeData *data)
 {
     const QList<QUrl> urls = data->urls();
     return urls.isEmpty() ? QString() : urls.first().toLocalFile();
+}
+
+// The window-modal progress dialog of long operations over a program; shown by the caller
+// only above progressDialogLines rows.
+std::unique_ptr<QProgressDialog> programProgressDialog(const QString &label, int maximum, QWidget *parent)
+{
+    auto progress = std::make_unique<QProgressDialog>(label, QObject::tr("Abort"), 0, maximum, parent);
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setFixedSize(progress->sizeHint());
+    progress->setStyleSheet(QStringLiteral("QProgressBar {text-align: center; qproperty-format: \"\"}"));
+    return progress;
 }
 
 } // namespace
@@ -104,7 +129,7 @@ void frmMain::loadProgram(QStringList lines)
     programLoading = false;
     ui->tblProgram->setModel(&programModel);
     header->restoreState(headerState);
-    // TODO: the program editing: connect the selection model's currentChanged to onTableCurrentChanged.
+    connectTableSelection();
     ui->tblProgram->selectRow(0);
     codeDrawer.rebuildAll();
     ui->glwVisualizer->fitToDrawable(&codeDrawer);
@@ -143,18 +168,14 @@ void frmMain::fillProgramModel(QStringList &lines, GcodeLoadPipeline &pipeline)
         return;
     }
 
-    QProgressDialog progress(tr("Opening file..."), tr("Abort"), 0, lines.size(), this);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setFixedSize(progress.sizeHint());
-    progress.show();
-    progress.setStyleSheet(QStringLiteral("QProgressBar {text-align: center; qproperty-format: \"\"}"));
-
+    const std::unique_ptr<QProgressDialog> progress = programProgressDialog(tr("Opening file..."), lines.size(), this);
+    progress->show();
     appendProgramRows(programModel.rows(), lines, pipeline, [&progress](int taken) {
-        progress.setValue(taken);
+        progress->setValue(taken);
         QCoreApplication::processEvents();
-        return !progress.wasCanceled();
+        return !progress->wasCanceled();
     });
-    progress.close();
+    progress->close();
 }
 
 QTime frmMain::estimateProgramTime(const QVector<PathSegment> &segments)
@@ -297,4 +318,295 @@ void frmMain::saveProgramFileSettings(QSettings &settings) const
 {
     settings.setValue(QStringLiteral("lastFolder"), lastFolder);
     settings.setValue(QStringLiteral("recentFiles"), recentFiles);
+}
+
+// ---- Program editing
+
+void frmMain::setupProgramEditing()
+{
+    tableMenu = new QMenu(this);
+    actInsertLine = tableMenu->addAction(tr("&Insert line"), this, &frmMain::onTableInsertLine);
+    actDeleteLines = tableMenu->addAction(tr("&Delete lines"), this, &frmMain::onTableDeleteLines);
+    // The keys belong to the shortcuts below; the menu only shows them.
+    for (QAction *action : {actInsertLine, actDeleteLines})
+        action->setShortcutContext(Qt::WidgetShortcut);
+    actInsertLine->setShortcut(QKeySequence(Qt::Key_Insert));
+    actDeleteLines->setShortcut(QKeySequence(Qt::Key_Delete));
+    const auto *insert = new QShortcut(QKeySequence(Qt::Key_Insert), ui->tblProgram, nullptr, nullptr,
+                                       Qt::WindowShortcut);
+    connect(insert, &QShortcut::activated, this, &frmMain::onTableInsertLine);
+    const auto *remove = new QShortcut(QKeySequence(Qt::Key_Delete), ui->tblProgram, nullptr, nullptr,
+                                       Qt::WindowShortcut);
+    connect(remove, &QShortcut::activated, this, &frmMain::onTableDeleteLines);
+
+    auto *sendMenu = new QMenu(ui->cmdFileSend);
+    sendMenu->addAction(tr("Send from current line"), this, &frmMain::onActSendFromLineTriggered);
+    ui->cmdFileSend->setMenu(sendMenu);
+
+    for (GCodeTableModel *model : {&programModel, &probeModel, &compensatedModel})
+        connect(model, &GCodeTableModel::dataChanged, this, &frmMain::onTableCellChanged);
+}
+
+void frmMain::connectTableSelection()
+{
+    disconnect(tableCurrentChanged);
+    tableCurrentChanged = connect(ui->tblProgram->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                                  &frmMain::onTableCurrentChanged);
+}
+
+void frmMain::onTableCellChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight)
+{
+    // The job's state and response columns change all the time; only the command counts.
+    if (topLeft.column() > GCodeTableModel::CommandColumn || bottomRight.column() < GCodeTableModel::CommandColumn)
+        return;
+    auto *model = qobject_cast<GCodeTableModel *>(sender());
+    if (!model)
+        return;
+    const int row = topLeft.row();
+
+    if (row == model->rowCount() - 1 && !model->rows().at(row).command.isEmpty()) {
+        model->setData(model->index(row, GCodeTableModel::StateColumn), int(ProgramLineState::InQueue));
+        model->insertRow(model->rowCount());
+        if (!programLoading)
+            ui->tblProgram->setCurrentIndex(model->index(model->rowCount() - 1, GCodeTableModel::CommandColumn));
+    }
+    if (programLoading)
+        return;
+
+    model->rows()[row].args.clear();
+    // A heightmap result made from the old program no longer matches it.
+    if (model == &programModel)
+        compensatedModel.clear();
+    reparseProgram();
+    highlightSegmentsUpTo(model->rows().at(row).line);
+}
+
+void frmMain::highlightSegmentsUpTo(int line)
+{
+    QVector<PathSegment> &segments = currentDrawer->viewParser()->segmentList();
+    for (PathSegment &segment : segments) {
+        if (segment.pathIndex > line)
+            break;
+        segment.highlight = true;
+    }
+}
+
+void frmMain::onTableInsertLine()
+{
+    const QModelIndexList selected = ui->tblProgram->selectionModel()->selectedRows();
+    if (jobRunning || selected.isEmpty())
+        return;
+    const int row = selected.first().row();
+    currentModel->insertRow(row);
+    currentModel->setData(currentModel->index(row, GCodeTableModel::StateColumn), int(ProgramLineState::InQueue));
+    reparseProgram();
+    ui->tblProgram->selectRow(row);
+}
+
+void frmMain::onTableDeleteLines()
+{
+    const QModelIndexList selected = ui->tblProgram->selectionModel()->selectedRows();
+    if (jobRunning || selected.isEmpty())
+        return;
+    if (QMessageBox::warning(this, windowTitle(), tr("Delete lines?"), QMessageBox::Yes | QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+
+    // Contiguous selection: the first row and the number of rows, the empty last row excluded.
+    int first = selected.first().row();
+    int last = first;
+    for (const QModelIndex &index : selected) {
+        first = qMin(first, index.row());
+        last = qMax(last, index.row());
+    }
+    const int emptyRow = currentModel->rowCount() - 1;
+    const int count = last - first + 1 - (last == emptyRow ? 1 : 0);
+    qDebug() << "Deleting lines" << first << count;
+    if (first == emptyRow)
+        return;
+
+    currentModel->removeRows(first, count);
+    if (currentModel == &programModel)
+        compensatedModel.clear();
+    reparseProgram();
+    ui->tblProgram->selectRow(first);
+}
+
+void frmMain::on_tblProgram_customContextMenuRequested(const QPoint &position)
+{
+    if (jobRunning)
+        return;
+    const QModelIndexList selected = ui->tblProgram->selectionModel()->selectedRows();
+    actInsertLine->setEnabled(!selected.isEmpty());
+    actDeleteLines->setEnabled(!selected.isEmpty() && selected.first().row() != currentModel->rowCount() - 1);
+    tableMenu->popup(ui->tblProgram->viewport()->mapToGlobal(position));
+}
+
+void frmMain::reparseProgram()
+{
+    qDebug() << "Updating parser:" << currentModel << currentDrawer;
+    QElapsedTimer time;
+    time.start();
+
+    GcodeLoadPipeline pipeline(m_settings->rapidSpeed());
+    ui->tblProgram->setUpdatesEnabled(false);
+    reparseRows(*currentModel, pipeline.parser());
+    ui->tblProgram->setUpdatesEnabled(true);
+
+    GcodeViewParse *view = currentDrawer->viewParser();
+    view->clear();
+    pipeline.buildSegments(*view, m_settings->arcPrecision(), m_settings->arcDegreeMode());
+    estimateProgramTime(view->segmentList());
+    currentDrawer->rebuildAll();
+    ui->glwVisualizer->takeExtents(currentDrawer);
+    updateControlsState();
+
+    if (currentModel == &programModel)
+        programChanged = true;
+    qDebug() << "Update parser time: " << time.elapsed();
+}
+
+// Parses every program row again, straight into the rows without model signals. Large
+// programs show a progress dialog whose Abort leaves the rows not reached as they were.
+void frmMain::reparseRows(GCodeTableModel &model, GcodeParser &parser)
+{
+    QList<ProgramLine> &rows = model.rows();
+    const int programRows = rows.size() - 1;
+    std::unique_ptr<QProgressDialog> progress;
+    if (model.rowCount() > progressDialogLines) {
+        progress = programProgressDialog(tr("Updating..."), programRows - 1, this);
+        progress->show();
+    }
+    for (int row = 0; row < programRows; ++row) {
+        ProgramLine &line = rows[row];
+        if (line.args.isEmpty())
+            line.args = GcodePreprocessorUtils::splitWords(GcodePreprocessorUtils::stripComments(line.command));
+        parser.parseLine(line.args);
+        line.state = ProgramLineState::InQueue;
+        line.response.clear();
+        line.line = parser.lastPointIndex();
+        if (progress && row % 1000 == 0) {
+            progress->setValue(row);
+            QCoreApplication::processEvents();
+            if (progress->wasCanceled())
+                break;
+        }
+    }
+}
+
+// The parser line of a table row: its own for program rows, the last program row's for the
+// empty row, -1 when there is no program row.
+int frmMain::tableRowLine(int row) const
+{
+    const int lastProgramRow = currentModel->rowCount() - 2;
+    row = qMin(row, lastProgramRow);
+    return row >= 0 ? currentModel->rows().at(row).line : -1;
+}
+
+void frmMain::onTableCurrentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    const int currentRow = qMin(current.row(), currentModel->rowCount() - 2);
+    const int previousRow = qMin(previous.row(), currentModel->rowCount() - 2);
+    const int currentLine = tableRowLine(currentRow);
+    GcodeViewParse *view = currentDrawer->viewParser();
+    QVector<PathSegment> &segments = view->segmentList();
+
+    if (!currentDrawer->geometryPrepared()) {
+        // The next build draws every segment with its mark anyway.
+        for (PathSegment &segment : segments)
+            segment.highlight = segment.pathIndex <= currentLine;
+    } else {
+        // Moving down highlights the points passed, moving up takes the highlight back.
+        const int previousLine = tableRowLine(previousRow);
+        const bool down = currentRow > previousRow;
+        QList<int> changed;
+        for (int point = qMin(currentLine, previousLine) + 1; point <= qMax(currentLine, previousLine); ++point) {
+            for (const int index : view->segmentsByPoint(point)) {
+                segments[index].highlight = down;
+                changed.append(index);
+            }
+        }
+        if (!changed.isEmpty())
+            currentDrawer->updateSegments(changed);
+    }
+    placeSelectionMarker(currentLine);
+}
+
+// At the end of the selected row's last segment; out of sight when the row has none.
+void frmMain::placeSelectionMarker(int line)
+{
+    const GcodeViewParse *view = currentDrawer->viewParser();
+    const SegmentRange range = view->segmentsByPoint(line);
+    QVector3D marker = noMarker;
+    if (!range.isEmpty()) {
+        marker = view->segmentList().at(range.last - 1).end;
+        if (currentDrawer->ignoreZ())
+            marker.setZ(0);
+    }
+    selectionDrawer.setMarkerPosition(marker);
+    selectionDrawer.requestUpdate();
+}
+
+// ---- Send from the current line
+
+void frmMain::onActSendFromLineTriggered()
+{
+    const int startRow = ui->tblProgram->currentIndex().row();
+    if (currentModel->rowCount() < 2)
+        return;
+    // The empty last row has nothing to stream, and a job started there would never end.
+    if (startRow < 0 || startRow >= currentModel->rowCount() - 1) {
+        appendConsoleLine(tr("Select the program row to start from."));
+        return;
+    }
+    if (refuseJobStart())
+        return;
+    if (m_settings->autoLine() && !queueRestartPreamble(startRow))
+        return;
+
+    markRowsFromLine(startRow);
+    beginJob(startRow);
+}
+
+// Shows the commands that put the machine where the program stands at startRow and queues
+// them on Ok. False when the operator cancelled or the commands could not be made.
+bool frmMain::queueRestartPreamble(int startRow)
+{
+    const RestartRow row{tableRowLine(startRow), tableRowLine(startRow - 1)};
+    const RestartPreamble preamble = buildRestartPreamble(*currentDrawer->viewParser(), row, ui->slbSpindle->value());
+    switch (preamble.outcome) {
+    case RestartPreamble::Outcome::Built:
+        break;
+    case RestartPreamble::Outcome::NoMotionBefore:
+        appendConsoleLine(restartPreambleRefusalText(preamble.outcome, startRow));
+        return true;
+    case RestartPreamble::Outcome::NumberOutOfRange:
+        appendConsoleLine(restartPreambleRefusalText(preamble.outcome, startRow)
+                          + tr(" The job was not started."));
+        return false;
+    }
+
+    QMessageBox box(QMessageBox::Information, QApplication::applicationDisplayName(),
+                    tr("Following commands will be sent before selected line:\n") + preamble.commands.join('\n'),
+                    QMessageBox::Ok | QMessageBox::Cancel, this);
+    QPushButton *skip = box.addButton(tr("Skip"), QMessageBox::DestructiveRole);
+    box.setEscapeButton(QMessageBox::Cancel);
+    const int answer = box.exec();
+    if (box.clickedButton() == skip)
+        return true;
+    if (answer != QMessageBox::Ok)
+        return false;
+    for (const QString &command : preamble.commands)
+        sendCommand(command, PlainCommandMarker, m_settings->showUICommands());
+    return true;
+}
+
+// The job's view of the program before it starts at startRow: the rows before it skipped,
+// their segments drawn.
+void frmMain::markRowsFromLine(int startRow)
+{
+    drawnSegmentIndex = 0;
+    markSegmentsDoneBefore(tableRowLine(startRow));
+    resetRowStates(startRow);
+    ui->glwVisualizer->setElapsedTime(QTime(0, 0, 0));
 }

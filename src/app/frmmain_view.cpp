@@ -190,15 +190,21 @@ void frmMain::clearDrawnSegments()
 {
     QElapsedTimer time;
     time.start();
+    markSegmentsDoneBefore(0);
+    qDebug() << "Drawn false:" << time.elapsed();
+}
+
+// The program's segments of the points before line are drawn as done, the others not.
+void frmMain::markSegmentsDoneBefore(int line)
+{
     QVector<PathSegment> &segments = programViewParser.segmentList();
     QList<int> all;
     all.reserve(segments.size());
     for (int i = 0; i < segments.size(); ++i) {
-        segments[i].done = false;
+        segments[i].done = segments.at(i).pathIndex < line;
         all.append(i);
     }
     codeDrawer.updateSegments(all);
-    qDebug() << "Drawn false:" << time.elapsed();
 }
 
 // Job done: the segment the tool last stood on is drawn as well.

@@ -23,19 +23,28 @@ using namespace JobRules;
 
 void frmMain::on_cmdFileSend_clicked()
 {
+    if (refuseJobStart())
+        return;
+    on_cmdFileReset_clicked();
+    beginJob(0);
+}
+
+// True, with the reason in the console when there is one, when no job may start now.
+bool frmMain::refuseJobStart()
+{
     const JobStart decision = jobStartDecision(currentModel->rowCount(), MachineLink::isOpen(), controllerReady,
                                                abortPending);
     if (decision != JobStart::Start) {
         const QString why = jobStartRefusalText(decision);
         if (!why.isEmpty())
             appendConsoleLine(why);
-        return;
+        return true;
     }
-    if (refuseRowsTooLong())
-        return;
+    return refuseRowsTooLong();
+}
 
-    on_cmdFileReset_clicked();
-
+void frmMain::beginJob(int startRow)
+{
     jobStartTime.start();
     resumeAfterHold = false;
     jobTransferred = false;
@@ -50,13 +59,15 @@ void frmMain::on_cmdFileSend_clicked()
 
     if (taskbarProgress) {
         taskbarProgress->setMaximum(currentModel->rowCount() - 2);
-        taskbarProgress->setValue(0);
+        taskbarProgress->setValue(startRow);
         taskbarProgress->show();
     }
 
     updateControlsState();
     ui->cmdFilePause->setFocus();
 
+    nextJobRow = startRow;
+    lastProcessedRow = startRow;
     queueProgramLines();
 }
 
@@ -139,13 +150,7 @@ void frmMain::on_cmdFileReset_clicked()
 
     QElapsedTimer timer;
     timer.start();
-    ui->tblProgram->setUpdatesEnabled(false);
-    QList<ProgramLine> &rows = currentModel->rows();
-    for (int row = 0; row < rows.size() - 1; ++row) {
-        rows[row].state = ProgramLineState::InQueue;
-        rows[row].response.clear();
-    }
-    ui->tblProgram->setUpdatesEnabled(true);
+    resetRowStates(0);
     qDebug() << "Table updated:" << timer.elapsed();
 
     ui->tblProgram->scrollTo(currentModel->index(0, 0));
@@ -153,6 +158,18 @@ void frmMain::on_cmdFileReset_clicked()
     ui->tblProgram->selectRow(0);
 
     ui->glwVisualizer->setElapsedTime(QTime(0, 0, 0));
+}
+
+// Rows from startRow on wait for the job, the rows before it are skipped; no row keeps a reply.
+void frmMain::resetRowStates(int startRow)
+{
+    ui->tblProgram->setUpdatesEnabled(false);
+    QList<ProgramLine> &rows = currentModel->rows();
+    for (int row = 0; row < rows.size() - 1; ++row) {
+        rows[row].state = row < startRow ? ProgramLineState::Skipped : ProgramLineState::InQueue;
+        rows[row].response.clear();
+    }
+    ui->tblProgram->setUpdatesEnabled(true);
 }
 
 void frmMain::onTimerUpdateSpindleParser()
@@ -272,15 +289,15 @@ void frmMain::markRowSent(int tableIndex)
 
 void frmMain::followJobOnReply(const CommandEntry &head)
 {
-    if (!jobRunning)
+    // Only the program's rows drive the job: a reply to a command queued beside them (the
+    // restart preamble, a query) must not count as the answer to the row last answered.
+    if (!jobRunning || head.tableIndex < 0)
         return;
-    if (head.tableIndex >= 0) {
-        markRowProcessed(head.tableIndex);
-        lastProcessedRow = head.tableIndex;
-    }
+    markRowProcessed(head.tableIndex);
+    lastProcessedRow = head.tableIndex;
     if (taskbarProgress)
         taskbarProgress->setValue(lastProcessedRow);
-    if (head.tableIndex >= 0 && response.toUpper().contains(QLatin1String("ERROR")) && !m_settings->ignoreErrors())
+    if (response.toUpper().contains(QLatin1String("ERROR")) && !m_settings->ignoreErrors())
         holdJobOnError(head);
 
     ProcessedRow processed;

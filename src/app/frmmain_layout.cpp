@@ -1,0 +1,166 @@
+// The behaviours that belong to the window's arrangement: the console that folds down to
+// its command line, the panel column sized to its panels, the splitter that hides the
+// program table, and auto-scroll given up when the operator scrolls the table in a job.
+#include "frmmain.h"
+#include "ui_frmmain.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QSplitterHandle>
+
+#include <functional>
+
+namespace {
+
+// Hands events of the watched objects to a function and passes every one of them on.
+class EventWatcher : public QObject
+{
+public:
+    EventWatcher(QObject *parent, std::function<void(QObject *, QEvent *)> watch)
+        : QObject(parent)
+        , m_watch(std::move(watch))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        m_watch(watched, event);
+        return false;
+    }
+
+private:
+    std::function<void(QObject *, QEvent *)> m_watch;
+};
+
+bool isTableScrollKey(const QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent *>(event)->key();
+    return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown;
+}
+
+} // namespace
+
+void frmMain::setupLayoutBehaviours()
+{
+    connect(ui->grpConsole, &GroupBox::resized, this, &frmMain::onConsoleResized);
+    connect(ui->scrollAreaWidgetContents, &Widget::sizeChanged, this, &frmMain::onPanelsSizeChanged);
+    connect(ui->tblProgram->verticalScrollBar(), &QScrollBar::actionTriggered, this, &frmMain::onScroolBarAction);
+
+    auto *watcher = new EventWatcher(this, [this](QObject *watched, QEvent *event) {
+        if (watched == ui->splitPanels)
+            followPanelSplitterEvent(event);
+        else if (watched == ui->tblProgram)
+            followTableKey(event);
+        else
+            followPanelHandleEvent(event);
+    });
+    ui->splitPanels->installEventFilter(watcher);
+    ui->splitPanels->handle(1)->installEventFilter(watcher);
+    ui->tblProgram->installEventFilter(watcher);
+
+    ui->tblProgram->horizontalHeader()->setSectionResizeMode(GCodeTableModel::ResponseColumn, QHeaderView::Stretch);
+    // As wide as the widest panel the settings left shown.
+    ui->scrollArea->updateMinimumWidth();
+}
+
+// The console group with nothing but its title, margins, the gap and the command line.
+int frmMain::consoleMinimumHeight() const
+{
+    const int frame = ui->grpConsole->height() - ui->grpConsole->contentsRect().height();
+    const int margins = ui->layoutConsole->contentsMargins().top() + ui->layoutConsole->contentsMargins().bottom();
+    return frame + margins + ui->spacer_3->sizeHint().height() + ui->cboCommand->height();
+}
+
+void frmMain::onConsoleResized(QSize)
+{
+    const bool textVisible = ui->grpConsole->height() - 1 >= consoleMinimumHeight();
+    if (ui->txtConsole->isVisible() != textVisible)
+        ui->txtConsole->setVisible(textVisible);
+}
+
+// The panel pane exactly as tall as its panels; the empty pane below takes the rest.
+void frmMain::onPanelsSizeChanged(QSize size)
+{
+    const int handle = ui->splitPanels->handleWidth();
+    ui->splitPanels->setSizes({size.height() + 4, ui->splitPanels->height() - size.height() - handle - 4});
+}
+
+void frmMain::followPanelSplitterEvent(QEvent *event)
+{
+    if (event->type() == QEvent::Resize)
+        onPanelsSizeChanged(ui->scrollAreaWidgetContents->sizeHint());
+}
+
+void frmMain::followPanelHandleEvent(QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick)
+        return;
+    QSplitter *panels = ui->splitPanels;
+    GroupBox *console = ui->grpConsole;
+    const int height = console->height();
+    const int minimum = consoleMinimumHeight();
+    const int contentHeight = ui->scrollAreaWidgetContents->sizeHint().height();
+
+    switch (type) {
+    case QEvent::MouseButtonPress:
+        consoleMinimumAtPress = console->minimumHeight();
+        consoleHeightAtPress = height;
+        panels->setSizes({ui->scrollArea->height(), height});
+        console->setMinimumHeight(qMax(minimum, panels->height() - contentHeight - panels->handleWidth() - 4));
+        break;
+    case QEvent::MouseButtonRelease:
+        console->setMinimumHeight(height == consoleHeightAtPress ? consoleMinimumAtPress : height);
+        break;
+    case QEvent::MouseButtonDblClick:
+        if (height != minimum && ui->scrollArea->verticalScrollBar()->isVisible()) {
+            console->setMinimumHeight(minimum);
+            onPanelsSizeChanged(ui->scrollAreaWidgetContents->sizeHint());
+        } else {
+            const int panelMinimum = ui->scrollArea->minimumHeight();
+            panels->setSizes({panelMinimum, panels->height() - panels->handleWidth() - panelMinimum});
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void frmMain::on_splitter_splitterMoved(int, int)
+{
+    const bool collapsed = ui->splitter->sizes().value(1) == 0;
+    if (!programPaneCollapsedKnown) {
+        programPaneCollapsedKnown = true;
+        programPaneCollapsed = collapsed;
+        return;
+    }
+    if (collapsed == programPaneCollapsed)
+        return;
+
+    setUpdatesEnabled(false);
+    ui->chkAutoScroll->setVisible(!collapsed && !heightMapMode);
+    repaint();
+    QCoreApplication::processEvents();
+    adjustCheckBoxTexts();
+    setUpdatesEnabled(true);
+    ui->chkAutoScroll->repaint();
+    programPaneCollapsed = collapsed;
+}
+
+// An operator scrolling the table in a job wants to look elsewhere than the running row.
+void frmMain::onScroolBarAction(int)
+{
+    if (jobRunning)
+        ui->chkAutoScroll->setChecked(false);
+}
+
+void frmMain::followTableKey(QEvent *event)
+{
+    if (jobRunning && isTableScrollKey(event))
+        ui->chkAutoScroll->setChecked(false);
+}
