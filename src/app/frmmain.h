@@ -22,6 +22,7 @@
 class GcodeLoadPipeline;
 class QMessageBox;
 class QSettings;
+class SettingsReader;
 class TaskbarProgress;
 class frmSettings;
 
@@ -337,8 +338,23 @@ private slots:
 
 private:
     void loadSettings();
+    void loadDialogSettings(const SettingsReader &read);
+    void loadPanelAndOverrideSettings(const SettingsReader &read);
+    void loadStoredOrigin(const SettingsReader &read);
+    void loadWindowGeometry(const SettingsReader &read);
+    void loadCommandSettings(const SettingsReader &read);
+    void loadJogSelectors(const SettingsReader &read);
+    void loadColors(const SettingsReader &read);
+    void loadPanelStates(const SettingsReader &read);
+    void fitCommandLineHeight();
     void applySettings();
     void saveSettings();
+    void saveDialogSettings(QSettings &set) const;
+    void saveWindowSettings(QSettings &set) const;
+
+    // Set while loadSettings fills the widgets, so their change handlers can skip work
+    // (the heightmap's recomputation) until every value has arrived.
+    bool settingsLoading = false;
 
     // ---- Handwheel and tool setter (handwheel/)
 };
