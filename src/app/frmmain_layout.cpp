@@ -64,8 +64,6 @@ void frmMain::setupLayoutBehaviours()
     ui->tblProgram->installEventFilter(watcher);
 
     ui->tblProgram->horizontalHeader()->setSectionResizeMode(GCodeTableModel::ResponseColumn, QHeaderView::Stretch);
-    // As wide as the widest panel the settings left shown.
-    ui->scrollArea->updateMinimumWidth();
 }
 
 // The console group with nothing but its title, margins, the gap and the command line.
