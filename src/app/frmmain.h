@@ -20,6 +20,9 @@
 #include <memory>
 
 class GcodeLoadPipeline;
+namespace ProgramFile {
+class LineSource;
+}
 class QMessageBox;
 class QSettings;
 class TaskbarProgress;
@@ -277,8 +280,9 @@ private:
     bool openProgramFile(const QString &fileName);
     void openStartupFile(const QStringList &arguments);
     void loadProgram(QStringList lines);
+    void loadProgramLines(ProgramFile::LineSource &lines);
     void resetProgramDocument();
-    void fillProgramModel(QStringList &lines, GcodeLoadPipeline &pipeline);
+    void fillProgramModel(ProgramFile::LineSource &lines, GcodeLoadPipeline &pipeline);
     bool writeProgramFile(const QString &fileName, const GCodeTableModel &model);
     bool confirmDiscard(bool heightmap);
     void rememberRecentFile(const QString &fileName);
