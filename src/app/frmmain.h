@@ -25,6 +25,7 @@ class LineSource;
 }
 class QMessageBox;
 class QSettings;
+class SettingsReader;
 class TaskbarProgress;
 class frmSettings;
 
@@ -64,6 +65,7 @@ private:
     void colorButton(QWidget *button, const QColor &color);
     void adjustCheckBoxTexts();
     void releaseMotorsAndCloseLink();
+    void fitToAvailableScreen();
 
     Ui::frmMain *ui;
     frmSettings *m_settings = nullptr;      // child of the window
@@ -123,6 +125,9 @@ public:
 
     // The TCP port of the controller; tests point it at their own loopback listener.
     void setControllerTcpPort(quint16 port) { controllerTcpPort = port; }
+    // Selects the named interface (a serial port, or ETHERNET) in the connection row; says
+    // in the console when there is none of that name.
+    void preselectInterface(const QString &name);
 
 private slots:
     void on_btnConnect_clicked();
@@ -134,6 +139,7 @@ private:
     void refreshPortList();
     void showLinkState();
     bool openSelectedLink();
+    QString serialOpenFailureText(const QString &portName) const;
     void startDialogue();
     void receiveFramedPackets();
     void consumePayload(const QString &payload);
@@ -265,6 +271,10 @@ private:
     bool endReplyPass = false;      // the abort's end leaves the rest of the lines to the next tick
 
     // ---- Program files and editing (app/frmmain_program.cpp)
+public:
+    // Opens the start-up file of a command line (the constructor passes the process's).
+    void openStartupFile(const QStringList &arguments);
+
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -278,7 +288,6 @@ private:
     bool on_actFileSave_triggered();
     bool on_actFileSaveAs_triggered();
     bool openProgramFile(const QString &fileName);
-    void openStartupFile(const QStringList &arguments);
     void loadProgram(QStringList lines);
     void loadProgramLines(ProgramFile::LineSource &lines);
     void resetProgramDocument();
@@ -341,8 +350,23 @@ private slots:
 
 private:
     void loadSettings();
+    void loadDialogSettings(const SettingsReader &read);
+    void loadPanelAndOverrideSettings(const SettingsReader &read);
+    void loadStoredOrigin(const SettingsReader &read);
+    void loadWindowGeometry(const SettingsReader &read);
+    void loadCommandSettings(const SettingsReader &read);
+    void loadJogSelectors(const SettingsReader &read);
+    void loadColors(const SettingsReader &read);
+    void loadPanelStates(const SettingsReader &read);
+    void fitCommandLineHeight();
     void applySettings();
     void saveSettings();
+    void saveDialogSettings(QSettings &set) const;
+    void saveWindowSettings(QSettings &set) const;
+
+    // Set while loadSettings fills the widgets, so their change handlers can skip work
+    // (the heightmap's recomputation) until every value has arrived.
+    bool settingsLoading = false;
 
     // ---- Handwheel and tool setter (handwheel/)
 };
