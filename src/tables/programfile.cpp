@@ -281,26 +281,24 @@ QString LineReader::takeLine(const char *begin, const char *end)
     return m_utf8 ? QString::fromUtf8(begin, length) : m_codec->toUnicode(begin, length);
 }
 
-bool LineReader::next(QString &line)
+template <typename Char>
+bool LineReader::nextIn(const Char *text, int size, QString &line)
 {
-    if (!m_wide.isNull()) {
-        const QChar *end = m_wide.constData() + m_wide.size();
-        const QChar *begin = m_wide.constData() + m_position;
-        if (begin >= end)
-            return false;
-        const QChar *after;
-        line = takeLine(begin, lineEnd(begin, end, &after));
-        m_position = int(after - m_wide.constData());
-        return true;
-    }
-    const char *end = m_bytes.constData() + m_bytes.size();
-    const char *begin = m_bytes.constData() + m_position;
+    const Char *end = text + size;
+    const Char *begin = text + m_position;
     if (begin >= end)
         return false;
-    const char *after;
+    const Char *after;
     line = takeLine(begin, lineEnd(begin, end, &after));
-    m_position = int(after - m_bytes.constData());
+    m_position = int(after - text);
     return true;
+}
+
+bool LineReader::next(QString &line)
+{
+    if (!m_wide.isNull())
+        return nextIn(m_wide.constData(), m_wide.size(), line);
+    return nextIn(m_bytes.constData(), m_bytes.size(), line);
 }
 
 bool readAll(const QString &fileName, QByteArray &bytes, QString *errorText, int idleMilliseconds)

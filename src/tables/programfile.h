@@ -58,6 +58,8 @@ public:
 
 private:
     void decodeWide(QTextCodec *codec, int headerBytes);
+    template <typename Char>
+    bool nextIn(const Char *text, int size, QString &line);
     QString takeLine(const QChar *begin, const QChar *end);
     QString takeLine(const char *begin, const char *end);
 
