@@ -241,9 +241,7 @@ void frmMain::clearDrawnSegments()
 // Job done: the segment the tool last stood on is drawn as well.
 void frmMain::markCurrentSegmentDrawn()
 {
-    QVector<PathSegment> &segments = currentDrawer->viewParser()->segmentList();
-    if (drawnSegmentIndex < 0 || drawnSegmentIndex >= segments.size())
-        return;
-    segments[drawnSegmentIndex].done = true;
-    currentDrawer->updateSegments({drawnSegmentIndex});
+    const QVector<PathSegment> &segments = currentDrawer->viewParser()->segmentList();
+    if (drawnSegmentIndex >= 0 && drawnSegmentIndex < segments.size())
+        markSegmentsDrawn({drawnSegmentIndex});
 }
