@@ -212,9 +212,12 @@ private slots:
         connectTo(controller);
         // The parser query would show in the buffer line now and then.
         window->parserTickTimer().stop();
-        waitForReports(controller, 3);
-
-        const int framesWhileIdle = view()->paintedFrameCount();
+        // Settled once three reports pass without a frame: what connecting changed is shown.
+        int framesWhileIdle = -1;
+        for (int attempt = 0; attempt < 10 && framesWhileIdle != view()->paintedFrameCount(); ++attempt) {
+            framesWhileIdle = view()->paintedFrameCount();
+            waitForReports(controller, 3);
+        }
         waitForReports(controller, 6);
         QCOMPARE(view()->paintedFrameCount(), framesWhileIdle);
 
