@@ -4,12 +4,10 @@
 #include "parser/gcodeviewparse.h"
 #include "parser/programtime.h"
 #include "parser/restartpreamble.h"
+#include "tables/programfile.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
-#include <QTextStream>
 
 #include <charconv>
 #include <cmath>
@@ -82,7 +80,8 @@ int parseCommandLine(const QCoreApplication &app, Options &options)
         {QStringLiteral("spindle"), QStringLiteral("The spindle slider's value for --from-line (default 0)."),
          QStringLiteral("N")},
     });
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The program file."));
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("The program file, a pipe, or - for standard input."));
     if (!parser.parse(app.arguments())) {
         fail(parser.errorText());
         return UsageError;
@@ -267,28 +266,24 @@ int main(int argc, char *argv[])
     if (const int error = parseCommandLine(app, options))
         return error;
 
-    QFile file(options.fileName);
-    if (QFileInfo(options.fileName).isDir() || !file.open(QIODevice::ReadOnly)) {
-        fail(QStringLiteral("cannot read %1: %2")
-                 .arg(options.fileName,
-                      QFileInfo(options.fileName).isDir() ? QStringLiteral("is a folder")
-                                                          : file.errorString()));
+    QByteArray bytes;
+    QString reason;
+    if (!ProgramFile::readAll(options.fileName, bytes, &reason)) {
+        fail(QStringLiteral("cannot read %1: %2").arg(options.fileName, reason));
         return ReadError;
     }
 
-    // Read the way the window reads programs: default text stream, one readLine per line.
+    // The window's reader and pipeline, line by line as the lines are decoded.
+    ProgramFile::LineReader reader(std::move(bytes));
     GcodeLoadPipeline pipeline(options.rapidSpeed);
-    GcodeProgramRow row;
+    QString line;
+    QString command;
     QVector<int> rowLines;      // every row's lastPointIndex, as the table keeps it
-    QTextStream stream(&file);
-    while (!stream.atEnd()) {
-        if (pipeline.addLine(stream.readLine(), row) && options.restartPreamble)
-            rowLines.append(row.lastPointIndex);
+    while (reader.next(line)) {
+        if (pipeline.addLine(line, command) && options.restartPreamble)
+            rowLines.append(pipeline.lastPointIndex());
     }
-    if (file.error() != QFileDevice::NoError) {
-        fail(QStringLiteral("cannot read %1: %2").arg(options.fileName, file.errorString()));
-        return ReadError;
-    }
+    pipeline.noteLeftOutNulBytes(reader.nulCount());
 
     GcodeViewParse view;
     pipeline.buildSegments(view, options.arcPrecision, options.arcDegreeMode);

@@ -83,26 +83,33 @@ void frmMain::on_cmdFileOpen_clicked()
 
 bool frmMain::openProgramFile(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    QString reason;
+    if (!ProgramFile::readAll(fileName, bytes, &reason)) {
+        qDebug() << "cannot read" << fileName << reason;
         QMessageBox::critical(this, windowTitle(), tr("Can't open file:\n") + fileName);
         return false;
     }
-    ProgramFile::Text text = ProgramFile::readLines(file);
-    file.close();
+    ProgramFile::LineReader reader(std::move(bytes));
 
     programFileName = fileName;
-    loadProgram(std::move(text.lines));
-    if (text.nulCount > 0) {
+    loadProgramLines(reader);
+    if (reader.nulCount() > 0) {
         QMessageBox::warning(this, windowTitle(),
                              tr("%1\ncontains NUL bytes (%2), which were left out.")
                                  .arg(fileName)
-                                 .arg(text.nulCount));
+                                 .arg(reader.nulCount()));
     }
     return true;
 }
 
 void frmMain::loadProgram(QStringList lines)
+{
+    ProgramFile::ListLineSource source(std::move(lines));
+    loadProgramLines(source);
+}
+
+void frmMain::loadProgramLines(ProgramFile::LineSource &lines)
 {
     QElapsedTimer phase;
     phase.start();
@@ -116,11 +123,11 @@ void frmMain::loadProgram(QStringList lines)
 
     GcodeLoadPipeline pipeline(m_settings->rapidSpeed());
     programLoading = true;
-    programModel.rows().clear();
+    programModel.clear();
 
     qDebug() << "Prepared to load:" << phase.restart();
     fillProgramModel(lines, pipeline);
-    programModel.rows().append(ProgramLine());
+    programModel.appendRow(QString(), 0);
     qDebug() << "Model filled:" << phase.restart();
 
     programViewParser.clear();
@@ -163,16 +170,17 @@ void frmMain::resetProgramDocument()
 
 // Appends the rows of lines to the (detached) program model. Large programs show a
 // window-modal progress dialog whose Abort keeps the rows read so far.
-void frmMain::fillProgramModel(QStringList &lines, GcodeLoadPipeline &pipeline)
+void frmMain::fillProgramModel(ProgramFile::LineSource &lines, GcodeLoadPipeline &pipeline)
 {
-    if (lines.size() <= progressDialogLines) {
-        appendProgramRows(programModel.rows(), lines, pipeline);
+    if (lines.lineCount() <= progressDialogLines) {
+        appendProgramRows(programModel, lines, pipeline);
         return;
     }
 
-    const std::unique_ptr<QProgressDialog> progress = programProgressDialog(tr("Opening file..."), lines.size(), this);
+    const std::unique_ptr<QProgressDialog> progress =
+        programProgressDialog(tr("Opening file..."), lines.lineCount(), this);
     progress->show();
-    appendProgramRows(programModel.rows(), lines, pipeline, [&progress](int taken) {
+    appendProgramRows(programModel, lines, pipeline, [&progress](int taken) {
         progress->setValue(taken);
         QCoreApplication::processEvents();
         return !progress->wasCanceled();
@@ -233,7 +241,7 @@ bool frmMain::writeProgramFile(const QString &fileName, const GCodeTableModel &m
 {
     qDebug() << "Saving program";
     QString reason;
-    if (ProgramFile::writeRows(fileName, model.rows(), &reason))
+    if (ProgramFile::writeModel(fileName, model, &reason))
         return true;
     QMessageBox::critical(this, windowTitle(), tr("Can't save file:\n%1\n%2").arg(fileName, reason));
     return false;
@@ -377,7 +385,7 @@ void frmMain::onTableCellChanged(const QModelIndex &topLeft, const QModelIndex &
         return;
     const int row = topLeft.row();
 
-    if (row == model->rowCount() - 1 && !model->rows().at(row).command.isEmpty()) {
+    if (row == model->rowCount() - 1 && !model->command(row).isEmpty()) {
         model->setData(model->index(row, GCodeTableModel::StateColumn), int(ProgramLineState::InQueue));
         model->insertRow(model->rowCount());
         if (!programLoading)
@@ -386,12 +394,12 @@ void frmMain::onTableCellChanged(const QModelIndex &topLeft, const QModelIndex &
     if (programLoading)
         return;
 
-    model->rows()[row].args.clear();
+    // The model forgets the row's old words with its old text.
     // A heightmap result made from the old program no longer matches it.
     if (model == &programModel)
         compensatedModel.clear();
     reparseProgram();
-    highlightSegmentsUpTo(model->rows().at(row).line);
+    highlightSegmentsUpTo(model->line(row));
 }
 
 void frmMain::highlightSegmentsUpTo(int line)
@@ -483,21 +491,17 @@ void frmMain::reparseProgram()
 // programs show a progress dialog whose Abort leaves the rows not reached as they were.
 void frmMain::reparseRows(GCodeTableModel &model, GcodeParser &parser)
 {
-    QList<ProgramLine> &rows = model.rows();
-    const int programRows = rows.size() - 1;
+    const int programRows = model.rowCount() - 1;
     std::unique_ptr<QProgressDialog> progress;
     if (model.rowCount() > progressDialogLines) {
         progress = programProgressDialog(tr("Updating..."), programRows - 1, this);
         progress->show();
     }
     for (int row = 0; row < programRows; ++row) {
-        ProgramLine &line = rows[row];
-        if (line.args.isEmpty())
-            line.args = GcodePreprocessorUtils::splitWords(GcodePreprocessorUtils::stripComments(line.command));
-        parser.parseLine(line.args);
-        line.state = ProgramLineState::InQueue;
-        line.response.clear();
-        line.line = parser.lastPointIndex();
+        parser.parseLine(model.words(row));
+        model.setState(row, ProgramLineState::InQueue);
+        model.setResponse(row, QString());
+        model.setLine(row, parser.lastPointIndex());
         if (progress && row % 1000 == 0) {
             progress->setValue(row);
             QCoreApplication::processEvents();
@@ -513,7 +517,7 @@ int frmMain::tableRowLine(int row) const
 {
     const int lastProgramRow = currentModel->rowCount() - 2;
     row = qMin(row, lastProgramRow);
-    return row >= 0 ? currentModel->rows().at(row).line : -1;
+    return row >= 0 ? currentModel->line(row) : -1;
 }
 
 void frmMain::onTableCurrentChanged(const QModelIndex &current, const QModelIndex &previous)
@@ -620,6 +624,10 @@ void frmMain::markRowsFromLine(int startRow)
 {
     drawnSegmentIndex = 0;
     markSegmentsDoneBefore(tableRowLine(startRow));
-    resetRowStates(startRow);
+    ui->tblProgram->setUpdatesEnabled(false);
+    currentModel->resetStates();
+    for (int row = 0; row < startRow; ++row)
+        currentModel->setState(row, ProgramLineState::Skipped);
+    ui->tblProgram->setUpdatesEnabled(true);
     ui->glwVisualizer->setElapsedTime(QTime(0, 0, 0));
 }

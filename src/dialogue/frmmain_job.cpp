@@ -75,9 +75,8 @@ void frmMain::beginJob(int startRow)
 // skip it silently; such a program does not start.
 bool frmMain::refuseRowsTooLong()
 {
-    const QList<ProgramLine> &rows = currentModel->rows();
-    for (int row = 0; row < rows.size() - 1; ++row) {
-        if (exceedsControllerBuffer(rows.at(row).command)) {
+    for (int row = 0; row < currentModel->rowCount() - 1; ++row) {
+        if (exceedsControllerBuffer(currentModel->command(row))) {
             appendConsoleLine(tr("Row %1 is longer than the controller's buffer allows: the job was not started.")
                                   .arg(row + 1));
             return true;
@@ -88,10 +87,9 @@ bool frmMain::refuseRowsTooLong()
 
 void frmMain::queueProgramLines()
 {
-    const QList<ProgramLine> &rows = currentModel->rows();
     const bool echo = m_settings->showProgramCommands();
     while (nextJobRow < currentModel->rowCount() - 1) {
-        sendCommand(rows.at(nextJobRow).command, nextJobRow, echo);
+        sendCommand(currentModel->command(nextJobRow), nextJobRow, echo);
         ++nextJobRow;
     }
 }
@@ -150,7 +148,9 @@ void frmMain::on_cmdFileReset_clicked()
 
     QElapsedTimer timer;
     timer.start();
-    resetRowStates(0);
+    ui->tblProgram->setUpdatesEnabled(false);
+    currentModel->resetStates();
+    ui->tblProgram->setUpdatesEnabled(true);
     qDebug() << "Table updated:" << timer.elapsed();
 
     ui->tblProgram->scrollTo(currentModel->index(0, 0));
@@ -158,18 +158,6 @@ void frmMain::on_cmdFileReset_clicked()
     ui->tblProgram->selectRow(0);
 
     ui->glwVisualizer->setElapsedTime(QTime(0, 0, 0));
-}
-
-// Rows from startRow on wait for the job, the rows before it are skipped; no row keeps a reply.
-void frmMain::resetRowStates(int startRow)
-{
-    ui->tblProgram->setUpdatesEnabled(false);
-    QList<ProgramLine> &rows = currentModel->rows();
-    for (int row = 0; row < rows.size() - 1; ++row) {
-        rows[row].state = row < startRow ? ProgramLineState::Skipped : ProgramLineState::InQueue;
-        rows[row].response.clear();
-    }
-    ui->tblProgram->setUpdatesEnabled(true);
 }
 
 void frmMain::onTimerUpdateSpindleParser()
@@ -299,10 +287,14 @@ void frmMain::followJobOnReply(const CommandEntry &head)
         taskbarProgress->setValue(lastProcessedRow);
     if (response.toUpper().contains(QLatin1String("ERROR")) && !m_settings->ignoreErrors())
         holdJobOnError(head);
+    continueJobAfterRow(isProgramEndCommand(head.command));
+}
 
+void frmMain::continueJobAfterRow(bool programEnd)
+{
     ProcessedRow processed;
     processed.row = lastProcessedRow;
-    processed.commandIsProgramEnd = isProgramEndCommand(head.command);
+    processed.commandIsProgramEnd = programEnd;
     processed.rowCount = currentModel->rowCount();
     processed.nextJobRow = nextJobRow;
     processed.programEndQueued = programEndQueued;
@@ -340,6 +332,16 @@ void frmMain::followParserStateReply(const CommandEntry &head)
     // TODO: the feature replies: the spindle slider box shows the reported speed.
     if (head.command == QLatin1String("$G") && head.tableIndex == ParserTickMarker && jobRunning)
         saveParserState();
+}
+
+// The job ends at its program end. The sender held back the rows after it; they are dropped
+// rather than emptying both lists, since commands written after the program end (a parser
+// query, the operator's) are still answered, and forgetting them would put those replies
+// under later commands.
+void frmMain::followProgramEndReply(const CommandEntry &head)
+{
+    if (jobRunning && head.tableIndex >= 0 && isProgramEndCommand(head.command))
+        commands.dropQueuedRows();
 }
 
 // Check mode answers with one report a second; leaving it restores the setting.
@@ -409,7 +411,7 @@ void frmMain::stopJobOnFault(JobStopReason reason)
         return;
     const int answered = lastAnsweredJobRow();
     const QString text = jobStoppedText(reason, answered,
-                                        answered >= 0 ? currentModel->rows().at(answered).command : QString());
+                                        answered >= 0 ? currentModel->command(answered) : QString());
     qDebug() << "job stopped:" << text;
     jobRunning = false;
     jobTransferred = true;
@@ -427,8 +429,8 @@ void frmMain::stopJobOnFault(JobStopReason reason)
 
 int frmMain::lastAnsweredJobRow() const
 {
-    const QList<ProgramLine> &rows = currentModel->rows();
-    if (lastProcessedRow < rows.size() && rows.at(lastProcessedRow).state == ProgramLineState::Processed)
+    if (lastProcessedRow < currentModel->rowCount()
+        && currentModel->state(lastProcessedRow) == ProgramLineState::Processed)
         return lastProcessedRow;
     return -1;
 }
