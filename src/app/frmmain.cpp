@@ -34,7 +34,7 @@ frmMain::frmMain(QWidget *parent)
                        + QStringLiteral("/settings.ini");
     dialogueClock.start();
 
-    // TODO: the handwheel serial port.
+    connect(&handwheelPort, &QSerialPort::errorOccurred, this, &frmMain::onHandwheelPortError);
 
     fillStatusLists();
     coordinateSystems = QStringList{QStringLiteral("G54"), QStringLiteral("G55"), QStringLiteral("G56"),
@@ -97,20 +97,22 @@ frmMain::frmMain(QWidget *parent)
     ui->tblProgram->setShowGrid(false);
     ui->tblProgram->setColumnWidth(0, 80);
     ui->tblProgram->setColumnWidth(1, 600);
-    // TODO: the jog step and feed lists and the tool setter configuration file.
+    // TODO: the jog step and feed lists.
     ui->glwVisualizer->showIsometricView();
+    loadToolSetterFile();
 }
 
 frmMain::~frmMain()
 {
     saveSettings();
-    // TODO: the tool setter configuration file.
+    saveToolSetterFile();
     timerProcessData.stop();
     timerSendSerial.stop();
     timerStatusQuery.stop();
     timerUpdateSpindleParser.stop();
     releaseMotorsAndCloseLink();
-    // TODO: close the handwheel port.
+    if (handwheelPort.isOpen())
+        handwheelPort.close();
     delete ui;
 }
 
@@ -173,7 +175,7 @@ void frmMain::onProcessData()
         receiveFramedPackets();
     else
         processReplies();
-    // TODO: the handwheel port.
+    serveHandwheel();
 }
 
 void frmMain::showEvent(QShowEvent *event)
@@ -248,6 +250,8 @@ void frmMain::closeEvent(QCloseEvent *event)
     timerProcessData.stop();
     releaseMotorsAndCloseLink();
     commands.clear();
+    releaseToolChangeHold();
+    cancelTouchOff();
     QMainWindow::closeEvent(event);
 }
 
@@ -283,6 +287,7 @@ void frmMain::updateControlsState()
     for (int tab = 1; tab <= 3; ++tab)
         ui->tabWidget->setTabEnabled(tab, open);
     ui->chkTestMode->setEnabled(open && !job);
+    updateToolSetterControls();
 
     for (QWidget *button : {static_cast<QWidget *>(ui->cmdHome), static_cast<QWidget *>(ui->cmdTouch),
                             static_cast<QWidget *>(ui->cmdZeroX), static_cast<QWidget *>(ui->cmdZeroY),

@@ -47,6 +47,9 @@ void frmMain::beginControllerReset(int consoleIndex)
     commands.clear();
     // A reply half collected before the reset will never be completed.
     response.clear();
+    // Nothing held or armed survives the reset: the commands it waited for are gone.
+    releaseToolChangeHold();
+    cancelTouchOff();
 
     CommandEntry reset;
     reset.command = resetCommandText();
@@ -59,7 +62,6 @@ void frmMain::beginControllerReset(int consoleIndex)
 
 void frmMain::processReplies()
 {
-    // TODO: the handwheel decoder's pending input.
     while (MachineLink::isOpen() && MachineLink::canReadLine())
         receivedLines.append(receivedLineText(MachineLink::readLine()));
     drainReceivedLines();
@@ -91,7 +93,7 @@ void frmMain::processLine(const QString &line)
         processUnsolicitedLine(line);
         break;
     }
-    // TODO: the feature replies: the tool setter's check of probe reports.
+    followToolSetterOnLine(line);
 }
 
 // Until the controller's banner, whatever it still sends from before the reset is dropped.
@@ -101,6 +103,7 @@ bool frmMain::passResetFilter(const QString &line)
     if (!isResetBanner(line))
         return false;
     resetPending = false;
+    controllerFirmware = firmwareOfBanner(line);
     timerStatusQuery.setInterval(m_settings->queryStateTime());
     return true;
 }
