@@ -24,9 +24,13 @@
 #include <memory>
 
 class GcodeLoadPipeline;
+namespace ProgramFile {
+class LineSource;
+}
 class QLineEdit;
 class QMessageBox;
 class QSettings;
+class SettingsReader;
 class TaskbarProgress;
 class frmSettings;
 
@@ -66,6 +70,7 @@ private:
     void colorButton(QWidget *button, const QColor &color);
     void adjustCheckBoxTexts();
     void releaseMotorsAndCloseLink();
+    void fitToAvailableScreen();
 
     Ui::frmMain *ui;
     frmSettings *m_settings = nullptr;      // child of the window
@@ -125,6 +130,9 @@ public:
 
     // The TCP port of the controller; tests point it at their own loopback listener.
     void setControllerTcpPort(quint16 port) { controllerTcpPort = port; }
+    // Selects the named interface (a serial port, or ETHERNET) in the connection row; says
+    // in the console when there is none of that name.
+    void preselectInterface(const QString &name);
 
 private slots:
     void on_btnConnect_clicked();
@@ -136,6 +144,7 @@ private:
     void refreshPortList();
     void showLinkState();
     bool openSelectedLink();
+    QString serialOpenFailureText(const QString &portName) const;
     void startDialogue();
     void receiveFramedPackets();
     void consumePayload(const QString &payload);
@@ -267,6 +276,10 @@ private:
     bool endReplyPass = false;      // the abort's end leaves the rest of the lines to the next tick
 
     // ---- Program files and editing (app/frmmain_program.cpp)
+public:
+    // Opens the start-up file of a command line (the constructor passes the process's).
+    void openStartupFile(const QStringList &arguments);
+
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -280,10 +293,10 @@ private:
     bool on_actFileSave_triggered();
     bool on_actFileSaveAs_triggered();
     bool openProgramFile(const QString &fileName);
-    void openStartupFile(const QStringList &arguments);
     void loadProgram(QStringList lines);
+    void loadProgramLines(ProgramFile::LineSource &lines);
     void resetProgramDocument();
-    void fillProgramModel(QStringList &lines, GcodeLoadPipeline &pipeline);
+    void fillProgramModel(ProgramFile::LineSource &lines, GcodeLoadPipeline &pipeline);
     bool writeProgramFile(const QString &fileName, const GCodeTableModel &model);
     bool confirmDiscard(bool heightmap);
     void rememberRecentFile(const QString &fileName);
@@ -342,8 +355,23 @@ private slots:
 
 private:
     void loadSettings();
+    void loadDialogSettings(const SettingsReader &read);
+    void loadPanelAndOverrideSettings(const SettingsReader &read);
+    void loadStoredOrigin(const SettingsReader &read);
+    void loadWindowGeometry(const SettingsReader &read);
+    void loadCommandSettings(const SettingsReader &read);
+    void loadJogSelectors(const SettingsReader &read);
+    void loadColors(const SettingsReader &read);
+    void loadPanelStates(const SettingsReader &read);
+    void fitCommandLineHeight();
     void applySettings();
     void saveSettings();
+    void saveDialogSettings(QSettings &set) const;
+    void saveWindowSettings(QSettings &set) const;
+
+    // Set while loadSettings fills the widgets, so their change handlers can skip work
+    // (the heightmap's recomputation) until every value has arrived.
+    bool settingsLoading = false;
 
     // ---- Handwheel and tool setter (handwheel/)
     // The pendant's port and its lines (handwheel/frmmain_handwheel.cpp)
