@@ -6,6 +6,7 @@
 #include "modalanswerer.h"
 #include "settings/frmsettings.h"
 #include "testsupport.h"
+#include "windowdriver.h"
 #include "widgets/combobox.h"
 
 #include <QAbstractItemView>
@@ -134,16 +135,7 @@ private:
         QObject::connect(sim(), &GrblSimulator::lineOut, sim(), [this](const QByteArray &line) {
             banners += line.startsWith("Grbl");
         });
-        auto *interface = widget<QComboBox>("comboInterface");
-        if (transport == ControllerFixture::Transport::Serial) {
-            interface->addItem(controller->devicePath());
-            interface->setCurrentText(controller->devicePath());
-            widget<QComboBox>("comboProtocol")->setCurrentIndex(0);
-        } else {
-            interface->setCurrentText(QStringLiteral("ETHERNET"));
-            window->findChild<frmSettings *>()->setIpAddress(controller->host());
-            window->setControllerTcpPort(controller->port());
-        }
+        mirabel::test::chooseController(*window, *controller);
         QTest::mouseClick(widget<QPushButton>("btnConnect"), Qt::LeftButton);
         QVERIFY(waitUntil([&] { return status() == QLatin1String("Idle"); }, 10000));
         QVERIFY(waitUntil([&] { return sim()->receivedLines().contains("$G"); }));
@@ -183,12 +175,7 @@ private:
         return waitUntil([&] { return seenBox(QStringLiteral("Job done.")) && !jobRunning(); }, 20000);
     }
 
-    void typeCommand(const QString &text)
-    {
-        auto *box = widget<ComboBox>("cboCommand");
-        QTest::keyClicks(box->lineEdit(), text);
-        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
-    }
+    void typeCommand(const QString &text) { mirabel::test::typeCommand(*window, text); }
 
 private slots:
     void init()

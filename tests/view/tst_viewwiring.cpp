@@ -4,6 +4,7 @@
 #include "grblsimulator.h"
 #include "ptyfrontend.h"
 #include "testsupport.h"
+#include "windowdriver.h"
 #include "viewtestsupport.h"
 #include "widgets/combobox.h"
 
@@ -49,12 +50,7 @@ private:
         static_cast<QObject *>(window.get())->event(&drop);
     }
 
-    void typeCommand(const QString &text)
-    {
-        auto *box = widget<ComboBox>("cboCommand");
-        QTest::keyClicks(box->lineEdit(), text);
-        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
-    }
+    void typeCommand(const QString &text) { mirabel::test::typeCommand(*window, text); }
 
 private slots:
     void init()
