@@ -235,10 +235,10 @@ int main(int argc, char *argv[])
     // The window's reader and pipeline, line by line as the lines are decoded.
     ProgramFile::LineReader reader(std::move(bytes));
     GcodeLoadPipeline pipeline(options.rapidSpeed);
-    GcodeProgramRow row;
     QString line;
+    QString command;
     while (reader.next(line))
-        pipeline.addLine(line, row);
+        pipeline.addLine(line, command);
     pipeline.noteLeftOutNulBytes(reader.nulCount());
 
     GcodeViewParse view;
