@@ -7,10 +7,10 @@
 #include "modalanswerer.h"
 #include "settings/frmsettings.h"
 #include "testsupport.h"
+#include "windowdriver.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -82,11 +82,7 @@ private:
         QVERIFY2(controller->start(&error), qPrintable(error));
         if (!controller->simulator())
             QSKIP("the records of the virtual controller are needed");
-        auto *interface = widget<QComboBox>("comboInterface");
-        if (interface->findText(controller->devicePath()) < 0)
-            interface->addItem(controller->devicePath());
-        interface->setCurrentText(controller->devicePath());
-        widget<QComboBox>("comboProtocol")->setCurrentIndex(0);
+        mirabel::test::chooseController(*window, *controller);
         QTest::mouseClick(widget<QPushButton>("btnConnect"), Qt::LeftButton);
         QVERIFY(waitUntil([&] { return widget<QLineEdit>("txtStatus")->text() == QLatin1String("Idle"); }, 10000));
         QVERIFY(waitUntil([&] { return controller->simulator()->receivedLines().contains("$G"); }, 5000));
