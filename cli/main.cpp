@@ -61,6 +61,7 @@ int parseCommandLine(const QCoreApplication &app, Options &options)
     parser.setApplicationDescription(
         QStringLiteral("Loads a G-code program as the window does and prints a JSON summary."));
     parser.addHelpOption();
+    parser.addVersionOption();
     parser.addOptions({
         {QStringLiteral("segments"), QStringLiteral("Print one CSV line per view segment instead.")},
         {QStringLiteral("arc-precision"), QStringLiteral("Arc precision (default 0)."),
@@ -77,6 +78,8 @@ int parseCommandLine(const QCoreApplication &app, Options &options)
     }
     if (parser.isSet(QStringLiteral("help")))
         parser.showHelp(0);
+    if (parser.isSet(QStringLiteral("version")))
+        parser.showVersion();
     if (parser.positionalArguments().size() != 1) {
         fail(QStringLiteral("give exactly one program file (see --help)"));
         return UsageError;
@@ -217,6 +220,7 @@ int main(int argc, char *argv[])
     qInstallMessageHandler(quietDebugMessages);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("mirabel-gcode"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(MIRABEL_VERSION));
 
     Options options;
     if (const int error = parseCommandLine(app, options))

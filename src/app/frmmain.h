@@ -61,6 +61,7 @@ private:
     void colorButton(QWidget *button, const QColor &color);
     void adjustCheckBoxTexts();
     void releaseMotorsAndCloseLink();
+    void fitToAvailableScreen();
 
     Ui::frmMain *ui;
     frmSettings *m_settings = nullptr;      // child of the window
@@ -120,6 +121,9 @@ public:
 
     // The TCP port of the controller; tests point it at their own loopback listener.
     void setControllerTcpPort(quint16 port) { controllerTcpPort = port; }
+    // Selects the named interface (a serial port, or ETHERNET) in the connection row; says
+    // in the console when there is none of that name.
+    void preselectInterface(const QString &name);
 
 private slots:
     void on_btnConnect_clicked();
@@ -131,6 +135,7 @@ private:
     void refreshPortList();
     void showLinkState();
     bool openSelectedLink();
+    QString serialOpenFailureText(const QString &portName) const;
     void startDialogue();
     void receiveFramedPackets();
     void consumePayload(const QString &payload);
@@ -262,6 +267,10 @@ private:
     bool endReplyPass = false;      // the abort's end leaves the rest of the lines to the next tick
 
     // ---- Program files and editing (app/frmmain_program.cpp)
+public:
+    // Opens the start-up file of a command line (the constructor passes the process's).
+    void openStartupFile(const QStringList &arguments);
+
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -275,7 +284,6 @@ private:
     bool on_actFileSave_triggered();
     bool on_actFileSaveAs_triggered();
     bool openProgramFile(const QString &fileName);
-    void openStartupFile(const QStringList &arguments);
     void loadProgram(QStringList lines);
     void resetProgramDocument();
     void fillProgramModel(QStringList &lines, GcodeLoadPipeline &pipeline);

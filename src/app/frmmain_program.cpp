@@ -4,6 +4,8 @@
 #include "frmmain.h"
 #include "ui_frmmain.h"
 
+#include "app/commandline.h"
+
 #include "parser/gcodeloadpipeline.h"
 #include "parser/programtime.h"
 #include "settings/frmsettings.h"
@@ -15,6 +17,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QMessageBox>
@@ -22,6 +25,7 @@
 #include <QProgressDialog>
 #include <QSettings>
 #include <QStyle>
+#include <QTimer>
 
 namespace {
 
@@ -283,8 +287,19 @@ void frmMain::dropEvent(QDropEvent *event)
 
 void frmMain::openStartupFile(const QStringList &arguments)
 {
-    if (arguments.size() > 1 && ProgramFile::isProgramFileName(arguments.last()))
-        openProgramFile(arguments.last());
+    const QString fileName = parseWindowCommandLine(arguments).startupFile;
+    if (fileName.isEmpty())
+        return;
+    if (!QFileInfo::exists(fileName)) {
+        // Said once the window is up, so the operator sees which window it is about.
+        QTimer::singleShot(0, this, [this, fileName]() {
+            QMessageBox::warning(this, windowTitle(),
+                                 tr("The file given on the command line does not exist:\n%1").arg(fileName));
+        });
+        return;
+    }
+    if (ProgramFile::isProgramFileName(fileName))
+        openProgramFile(fileName);
 }
 
 void frmMain::loadProgramFileSettings(QSettings &settings)
