@@ -36,6 +36,7 @@ void frmMain::loadSettings()
     m_settings->setArcDegreeMode(set.value(QStringLiteral("arcDegreeMode"), true).toBool());
     m_settings->setRapidSpeed(set.value(QStringLiteral("rapidSpeed"), 0).toInt());
     loadProgramFileSettings(set);
+    loadHeightmapSettings(set);
 
     applySettings();
 }
@@ -64,6 +65,7 @@ void frmMain::saveSettings()
     set.setValue(QStringLiteral("arcDegreeMode"), m_settings->arcDegreeMode());
     set.setValue(QStringLiteral("rapidSpeed"), m_settings->rapidSpeed());
     saveProgramFileSettings(set);
+    saveHeightmapSettings(set);
 }
 
 // The dialog is modeless and its widgets are the settings, so nothing is copied back.

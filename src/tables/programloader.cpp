@@ -22,3 +22,18 @@ bool appendProgramRows(QList<ProgramLine> &rows, QStringList &lines, GcodeLoadPi
     }
     return true;
 }
+
+void reparseProgramRows(QList<ProgramLine> &rows, GcodeLoadPipeline &pipeline)
+{
+    GcodeProgramRow parsed;
+    for (int i = 0; i < rows.size() - 1; ++i) {
+        ProgramLine &row = rows[i];
+        if (pipeline.addLine(row.command, parsed)) {
+            row.line = parsed.lastPointIndex;
+            if (row.args.isEmpty())
+                row.args = std::move(parsed.words);
+        }
+        row.state = ProgramLineState::InQueue;
+        row.response.clear();
+    }
+}

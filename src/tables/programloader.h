@@ -17,3 +17,8 @@ class GcodeLoadPipeline;
 // Returns false when stopped that way. The rows get no trailing empty row.
 bool appendProgramRows(QList<ProgramLine> &rows, QStringList &lines, GcodeLoadPipeline &pipeline,
                        const std::function<bool(int taken)> &progress = {});
+
+// Parses the rows again (the trailing empty row left out) as a program edit or a switched
+// model needs: each row gets its words (computed when not cached), state InQueue, no reply
+// and the parser's point index. The caller builds the segments from the pipeline.
+void reparseProgramRows(QList<ProgramLine> &rows, GcodeLoadPipeline &pipeline);
