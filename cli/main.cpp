@@ -1,8 +1,12 @@
 // mirabel-gcode: runs the window's program loading pipeline on a file and prints what it
 // found, for operators checking a program before a job and for scripts.
+#include "heightmap/heightmapcompensation.h"
+#include "heightmap/heightmapfile.h"
 #include "parser/gcodeloadpipeline.h"
 #include "parser/gcodeviewparse.h"
 #include "parser/programtime.h"
+#include "tables/gcodetablemodel.h"
+#include "tables/programloader.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -24,6 +28,7 @@ struct Options
     bool arcDegreeMode = false;
     double rapidSpeed = 0;
     bool segments = false;
+    QString heightmapFile;   // --heightmap: print the compensated program instead
 };
 
 // Exit codes: 1 for a wrong command line, 2 for a file that cannot be read.
@@ -70,6 +75,10 @@ int parseCommandLine(const QCoreApplication &app, Options &options)
          QStringLiteral("The arc precision is an angle in degrees, not a length.")},
         {QStringLiteral("rapid-speed"), QStringLiteral("Feed recorded for rapid moves (default 0)."),
          QStringLiteral("N")},
+        {QStringLiteral("heightmap"),
+         QStringLiteral("Apply the heightmap of a .map file as \"Use heightmap\" does and print the "
+                        "compensated program, one row per line."),
+         QStringLiteral("MAP")},
     });
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The program file."));
     if (!parser.parse(app.arguments())) {
@@ -86,6 +95,7 @@ int parseCommandLine(const QCoreApplication &app, Options &options)
     }
     options.fileName = parser.positionalArguments().constFirst();
     options.segments = parser.isSet(QStringLiteral("segments"));
+    options.heightmapFile = parser.value(QStringLiteral("heightmap"));
     options.arcDegreeMode = parser.isSet(QStringLiteral("arc-degree-mode"));
     if (!readNumberOption(parser, QStringLiteral("arc-precision"), options.arcPrecision)
         || !readNumberOption(parser, QStringLiteral("rapid-speed"), options.rapidSpeed))
@@ -213,6 +223,76 @@ void printSegments(const QVector<PathSegment> &segments)
     std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
+void printWarning(const QString &text)
+{
+    std::fprintf(stderr, "warning: %s\n", qPrintable(text));
+}
+
+// The surface as the window's heightmap panel holds it after loading the file: its spin
+// boxes round and bound every value.
+Heightmap::Surface panelSurface(const HeightmapFile::Content &map)
+{
+    auto rounded = [](double value, double low, double high, int decimals) {
+        const double scale = std::pow(10.0, decimals);
+        return qBound(low, std::round(value * scale) / scale, high);
+    };
+    const HeightmapFile::Settings &s = map.settings;
+    const QRectF border(rounded(s.border.x(), -999, 999, 2), rounded(s.border.y(), -999, 999, 2),
+                        rounded(s.border.width(), -999, 999, 2), rounded(s.border.height(), -999, 999, 2));
+    const int columns = int(rounded(s.gridX, 2, 1000, 0));
+    const int rows = int(rounded(s.gridY, 2, 1000, 0));
+    return {border, HeightmapFile::gridCells(map.rows, columns, rows), int(rounded(s.interpolationX, 2, 1000, 0)),
+            int(rounded(s.interpolationY, 2, 1000, 0))};
+}
+
+// Exit codes as for programs: 2 when the map cannot be read or its settings lines do not parse.
+int readHeightmap(const QString &fileName, Heightmap::Surface &surface)
+{
+    QFile file(fileName);
+    if (QFileInfo(fileName).isDir() || !file.open(QIODevice::ReadOnly)) {
+        fail(QStringLiteral("cannot read %1: %2")
+                 .arg(fileName, QFileInfo(fileName).isDir() ? QStringLiteral("is a folder") : file.errorString()));
+        return ReadError;
+    }
+    const HeightmapFile::Content map = HeightmapFile::read(file);
+    if (!map.settingsParsed) {
+        fail(QStringLiteral("%1 is not a heightmap: %2").arg(fileName, map.warnings.value(0)));
+        return ReadError;
+    }
+    for (const QString &warning : map.warnings)
+        printWarning(QStringLiteral("%1: %2").arg(fileName, warning));
+    surface = panelSurface(map);
+    return 0;
+}
+
+void printCompensatedProgram(const GcodeLoadPipeline &pipeline, const GCodeTableModel &program,
+                             QVector<PathSegment> &segments, const Heightmap::Surface &surface)
+{
+    for (const GcodeLoadWarning &warning : pipeline.warnings())
+        printWarning(QStringLiteral("row %1: %2").arg(warning.row).arg(warning.text));
+    const Heightmap::RewriteResult result = Heightmap::compensate(program, segments, surface);
+    if (result.unmeasuredRows > 0)
+        printWarning(QStringLiteral("row %1: %2 rows reach cells without a measured height; there they keep "
+                                    "the program's own Z")
+                         .arg(result.firstUnmeasuredRow)
+                         .arg(result.unmeasuredRows));
+    if (result.outsideRows > 0)
+        printWarning(QStringLiteral("row %1: %2 rows reach outside the probed border; there the heights are "
+                                    "extrapolated")
+                         .arg(result.firstOutsideRow)
+                         .arg(result.outsideRows));
+    std::string out;
+    for (const QString &row : result.commands) {
+        out += row.toStdString();
+        out += '\n';
+        if (out.size() > (1 << 16)) {
+            std::fwrite(out.data(), 1, out.size(), stdout);
+            out.clear();
+        }
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -235,12 +315,28 @@ int main(int argc, char *argv[])
         return ReadError;
     }
 
+    Heightmap::Surface surface;
+    if (!options.heightmapFile.isEmpty()) {
+        if (const int error = readHeightmap(options.heightmapFile, surface))
+            return error;
+    }
+
     // Read the way the window reads programs: default text stream, one readLine per line.
+    // The compensation needs the rows as the program table holds them.
     GcodeLoadPipeline pipeline(options.rapidSpeed);
-    GcodeProgramRow row;
+    GCodeTableModel program;
     QTextStream stream(&file);
-    while (!stream.atEnd())
-        pipeline.addLine(stream.readLine(), row);
+    if (options.heightmapFile.isEmpty()) {
+        GcodeProgramRow row;
+        while (!stream.atEnd())
+            pipeline.addLine(stream.readLine(), row);
+    } else {
+        QStringList lines;
+        while (!stream.atEnd())
+            lines.append(stream.readLine());
+        appendProgramRows(program.rows(), lines, pipeline);
+        program.rows().append(ProgramLine());
+    }
     if (file.error() != QFileDevice::NoError) {
         fail(QStringLiteral("cannot read %1: %2").arg(options.fileName, file.errorString()));
         return ReadError;
@@ -248,7 +344,9 @@ int main(int argc, char *argv[])
 
     GcodeViewParse view;
     pipeline.buildSegments(view, options.arcPrecision, options.arcDegreeMode);
-    if (options.segments) {
+    if (!options.heightmapFile.isEmpty()) {
+        printCompensatedProgram(pipeline, program, view.segmentList(), surface);
+    } else if (options.segments) {
         printSegments(view.segmentList());
     } else {
         const std::string summary = summaryJson(pipeline, pipeline.parser(), view);
