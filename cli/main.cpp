@@ -6,13 +6,12 @@
 #include "parser/gcodeviewparse.h"
 #include "parser/programtime.h"
 #include "tables/gcodetablemodel.h"
+#include "tables/programfile.h"
 #include "tables/programloader.h"
 
+#include <QBuffer>
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
-#include <QTextStream>
 
 #include <charconv>
 #include <cmath>
@@ -80,7 +79,8 @@ int parseCommandLine(const QCoreApplication &app, Options &options)
                         "compensated program, one row per line."),
          QStringLiteral("MAP")},
     });
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The program file."));
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("The program file, a pipe, or - for standard input."));
     if (!parser.parse(app.arguments())) {
         fail(parser.errorText());
         return UsageError;
@@ -248,12 +248,14 @@ Heightmap::Surface panelSurface(const HeightmapFile::Content &map)
 // Exit codes as for programs: 2 when the map cannot be read or its settings lines do not parse.
 int readHeightmap(const QString &fileName, Heightmap::Surface &surface)
 {
-    QFile file(fileName);
-    if (QFileInfo(fileName).isDir() || !file.open(QIODevice::ReadOnly)) {
-        fail(QStringLiteral("cannot read %1: %2")
-                 .arg(fileName, QFileInfo(fileName).isDir() ? QStringLiteral("is a folder") : file.errorString()));
+    QByteArray bytes;
+    QString reason;
+    if (!ProgramFile::readAll(fileName, bytes, &reason)) {
+        fail(QStringLiteral("cannot read %1: %2").arg(fileName, reason));
         return ReadError;
     }
+    QBuffer file(&bytes);
+    file.open(QIODevice::ReadOnly);
     const HeightmapFile::Content map = HeightmapFile::read(file);
     if (!map.settingsParsed) {
         fail(QStringLiteral("%1 is not a heightmap: %2").arg(fileName, map.warnings.value(0)));
@@ -306,41 +308,34 @@ int main(int argc, char *argv[])
     if (const int error = parseCommandLine(app, options))
         return error;
 
-    QFile file(options.fileName);
-    if (QFileInfo(options.fileName).isDir() || !file.open(QIODevice::ReadOnly)) {
-        fail(QStringLiteral("cannot read %1: %2")
-                 .arg(options.fileName,
-                      QFileInfo(options.fileName).isDir() ? QStringLiteral("is a folder")
-                                                          : file.errorString()));
-        return ReadError;
-    }
-
     Heightmap::Surface surface;
     if (!options.heightmapFile.isEmpty()) {
         if (const int error = readHeightmap(options.heightmapFile, surface))
             return error;
     }
 
-    // Read the way the window reads programs: default text stream, one readLine per line.
-    // The compensation needs the rows as the program table holds them.
-    GcodeLoadPipeline pipeline(options.rapidSpeed);
-    GCodeTableModel program;
-    QTextStream stream(&file);
-    if (options.heightmapFile.isEmpty()) {
-        GcodeProgramRow row;
-        while (!stream.atEnd())
-            pipeline.addLine(stream.readLine(), row);
-    } else {
-        QStringList lines;
-        while (!stream.atEnd())
-            lines.append(stream.readLine());
-        appendProgramRows(program.rows(), lines, pipeline);
-        program.rows().append(ProgramLine());
-    }
-    if (file.error() != QFileDevice::NoError) {
-        fail(QStringLiteral("cannot read %1: %2").arg(options.fileName, file.errorString()));
+    QByteArray bytes;
+    QString reason;
+    if (!ProgramFile::readAll(options.fileName, bytes, &reason)) {
+        fail(QStringLiteral("cannot read %1: %2").arg(options.fileName, reason));
         return ReadError;
     }
+
+    // The window's reader and pipeline, line by line as the lines are decoded. The
+    // compensation needs the rows as the program table holds them.
+    ProgramFile::LineReader reader(std::move(bytes));
+    GcodeLoadPipeline pipeline(options.rapidSpeed);
+    GCodeTableModel program;
+    if (options.heightmapFile.isEmpty()) {
+        GcodeProgramRow row;
+        QString line;
+        while (reader.next(line))
+            pipeline.addLine(line, row);
+    } else {
+        appendProgramRows(program, reader, pipeline);
+        program.appendRow(QString(), 0);
+    }
+    pipeline.noteLeftOutNulBytes(reader.nulCount());
 
     GcodeViewParse view;
     pipeline.buildSegments(view, options.arcPrecision, options.arcDegreeMode);

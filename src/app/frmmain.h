@@ -25,8 +25,12 @@
 
 class GcodeLoadPipeline;
 class QDoubleSpinBox;
+namespace ProgramFile {
+class LineSource;
+}
 class QMessageBox;
 class QSettings;
+class SettingsReader;
 class TaskbarProgress;
 class frmSettings;
 
@@ -297,8 +301,9 @@ private:
     bool on_actFileSaveAs_triggered();
     bool openProgramFile(const QString &fileName);
     void loadProgram(QStringList lines);
+    void loadProgramLines(ProgramFile::LineSource &lines);
     void resetProgramDocument();
-    void fillProgramModel(QStringList &lines, GcodeLoadPipeline &pipeline);
+    void fillProgramModel(ProgramFile::LineSource &lines, GcodeLoadPipeline &pipeline);
     bool writeProgramFile(const QString &fileName, const GCodeTableModel &model);
     bool confirmDiscard(bool heightmap);
     // Parses the current model again into the current drawer's segments.
@@ -425,10 +430,22 @@ private slots:
 
 private:
     void loadSettings();
+    void loadDialogSettings(const SettingsReader &read);
+    void loadPanelAndOverrideSettings(const SettingsReader &read);
+    void loadStoredOrigin(const SettingsReader &read);
+    void loadWindowGeometry(const SettingsReader &read);
+    void loadCommandSettings(const SettingsReader &read);
+    void loadJogSelectors(const SettingsReader &read);
+    void loadColors(const SettingsReader &read);
+    void loadPanelStates(const SettingsReader &read);
+    void fitCommandLineHeight();
     void applySettings();
     void saveSettings();
+    void saveDialogSettings(QSettings &set) const;
+    void saveWindowSettings(QSettings &set) const;
 
-    // Set while settings (or a heightmap file) fill widgets, so their slots recompute nothing.
+    // Set while loadSettings fills the widgets, so their change handlers can skip work
+    // (the heightmap's recomputation) until every value has arrived.
     bool settingsLoading = false;
 
     // ---- Handwheel and tool setter (handwheel/)

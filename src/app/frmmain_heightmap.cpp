@@ -217,9 +217,7 @@ void frmMain::fillProbeModel()
 {
     const ProbeProgram::Grid grid{borderRectFromSpinBoxes(), heightMapModel.columnCount(), heightMapModel.rowCount(),
                                   ui->txtHeightMapGridZTop->value(), ui->txtHeightMapGridZBottom->value()};
-    // TODO: the settings: the probing feed from heightmapProbingFeed(); until then its default.
-    const int probingFeed = 10;
-    const QStringList lines = ProbeProgram::lines(grid, probingFeed);
+    const QStringList lines = ProbeProgram::lines(grid, m_settings->heightmapProbingFeed());
 
     programLoading = true;
     probeModel.clear();
@@ -488,15 +486,15 @@ bool frmMain::computeCompensatedProgram()
         return false;
     }
 
+    // The rows' point indices come with the re-parse that follows.
     compensatedModel.clear();
-    QList<ProgramLine> &rows = compensatedModel.rows();
-    rows.reserve(result.commands.size() + 1);
-    for (QString &command : result.commands) {
-        ProgramLine row;
-        row.command = std::move(command);
-        rows.append(std::move(row));
-    }
-    rows.append(ProgramLine());
+    qint64 textSize = 0;
+    for (const QString &command : result.commands)
+        textSize += command.size();
+    compensatedModel.reserveRows(result.commands.size() + 1, textSize);
+    for (const QString &command : result.commands)
+        compensatedModel.appendRow(command, 0);
+    compensatedModel.appendRow(QString(), 0);
     warnAboutCompensation(result);
     return true;
 }

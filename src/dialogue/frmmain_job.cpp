@@ -64,9 +64,8 @@ void frmMain::on_cmdFileSend_clicked()
 // skip it silently; such a program does not start.
 bool frmMain::refuseRowsTooLong()
 {
-    const QList<ProgramLine> &rows = currentModel->rows();
-    for (int row = 0; row < rows.size() - 1; ++row) {
-        if (exceedsControllerBuffer(rows.at(row).command)) {
+    for (int row = 0; row < currentModel->rowCount() - 1; ++row) {
+        if (exceedsControllerBuffer(currentModel->command(row))) {
             appendConsoleLine(tr("Row %1 is longer than the controller's buffer allows: the job was not started.")
                                   .arg(row + 1));
             return true;
@@ -77,10 +76,9 @@ bool frmMain::refuseRowsTooLong()
 
 void frmMain::queueProgramLines()
 {
-    const QList<ProgramLine> &rows = currentModel->rows();
     const bool echo = m_settings->showProgramCommands();
     while (nextJobRow < currentModel->rowCount() - 1) {
-        sendCommand(rows.at(nextJobRow).command, nextJobRow, echo);
+        sendCommand(currentModel->command(nextJobRow), nextJobRow, echo);
         ++nextJobRow;
     }
 }
@@ -140,11 +138,7 @@ void frmMain::on_cmdFileReset_clicked()
     QElapsedTimer timer;
     timer.start();
     ui->tblProgram->setUpdatesEnabled(false);
-    QList<ProgramLine> &rows = currentModel->rows();
-    for (int row = 0; row < rows.size() - 1; ++row) {
-        rows[row].state = ProgramLineState::InQueue;
-        rows[row].response.clear();
-    }
+    currentModel->resetStates();
     ui->tblProgram->setUpdatesEnabled(true);
     qDebug() << "Table updated:" << timer.elapsed();
 
@@ -392,7 +386,7 @@ void frmMain::stopJobOnFault(JobStopReason reason)
         return;
     const int answered = lastAnsweredJobRow();
     const QString text = jobStoppedText(reason, answered,
-                                        answered >= 0 ? currentModel->rows().at(answered).command : QString());
+                                        answered >= 0 ? currentModel->command(answered) : QString());
     qDebug() << "job stopped:" << text;
     jobRunning = false;
     jobTransferred = true;
@@ -410,8 +404,8 @@ void frmMain::stopJobOnFault(JobStopReason reason)
 
 int frmMain::lastAnsweredJobRow() const
 {
-    const QList<ProgramLine> &rows = currentModel->rows();
-    if (lastProcessedRow < rows.size() && rows.at(lastProcessedRow).state == ProgramLineState::Processed)
+    if (lastProcessedRow < currentModel->rowCount()
+        && currentModel->state(lastProcessedRow) == ProgramLineState::Processed)
         return lastProcessedRow;
     return -1;
 }

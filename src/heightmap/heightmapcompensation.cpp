@@ -1,7 +1,6 @@
 #include "heightmap/heightmapcompensation.h"
 
 #include "heightmap/heightmapinterpolation.h"
-#include "parser/gcodepreprocessorutils.h"
 #include "tables/gcodetablemodel.h"
 
 #include <QtNumeric>
@@ -81,14 +80,6 @@ RowWords classifyWords(const QStringList &words)
             row.prefix += word;
     }
     return row;
-}
-
-QStringList wordsOf(const GCodeTableModel &program, int row, const QString &command)
-{
-    const QStringList cached = program.data(program.index(row, GCodeTableModel::ArgsColumn)).toStringList();
-    if (!cached.isEmpty())
-        return cached;
-    return GcodePreprocessorUtils::splitWords(GcodePreprocessorUtils::stripComments(command));
 }
 
 // The piece end as the program writes it: displacement in relative mode, inches when the
@@ -251,9 +242,7 @@ RewriteResult rewriteProgram(const GCodeTableModel &program, const QVector<PathS
     rewriter.result().commands.reserve(qMax(0, rows));
     for (int row = 0; row < rows; ++row) {
         report(progress, row, rows - 1);
-        const QString command = program.data(program.index(row, GCodeTableModel::CommandColumn), Qt::EditRole).toString();
-        const int line = program.data(program.index(row, GCodeTableModel::LineColumn)).toInt();
-        rewriter.addRow(row, command, wordsOf(program, row, command), line);
+        rewriter.addRow(row, program.command(row), program.words(row), program.line(row));
     }
     return std::move(rewriter.result());
 }

@@ -1,39 +1,32 @@
 #include "tables/programloader.h"
 
 #include "parser/gcodeloadpipeline.h"
+#include "tables/gcodetablemodel.h"
+#include "tables/programfile.h"
 
-bool appendProgramRows(QList<ProgramLine> &rows, QStringList &lines, GcodeLoadPipeline &pipeline,
-                       const std::function<bool(int taken)> &progress)
+bool appendProgramRows(GCodeTableModel &model, ProgramFile::LineSource &lines,
+                       GcodeLoadPipeline &pipeline, const std::function<bool(int taken)> &progress)
 {
-    const int total = lines.size();
-    rows.reserve(rows.size() + total);
+    const int total = lines.lineCount();
+    model.reserveRows(total, lines.textSize());
 
+    QString line;
     GcodeProgramRow parsed;
-    while (!lines.isEmpty()) {
-        if (pipeline.addLine(lines.takeFirst(), parsed)) {
-            ProgramLine row;
-            row.command = std::move(parsed.command);
-            row.line = parsed.lastPointIndex;
-            row.args = std::move(parsed.words);
-            rows.append(std::move(row));
-        }
-        if (progress && lines.size() % 1000 == 0 && !progress(total - lines.size()))
+    for (int taken = 1; lines.next(line); ++taken) {
+        if (pipeline.addLine(line, parsed))
+            model.appendRow(parsed.command, parsed.lastPointIndex);
+        if (progress && (total - taken) % 1000 == 0 && !progress(taken))
             return false;
     }
     return true;
 }
 
-void reparseProgramRows(QList<ProgramLine> &rows, GcodeLoadPipeline &pipeline)
+void reparseProgramRows(GCodeTableModel &model, GcodeLoadPipeline &pipeline)
 {
+    model.resetStates();
     GcodeProgramRow parsed;
-    for (int i = 0; i < rows.size() - 1; ++i) {
-        ProgramLine &row = rows[i];
-        if (pipeline.addLine(row.command, parsed)) {
-            row.line = parsed.lastPointIndex;
-            if (row.args.isEmpty())
-                row.args = std::move(parsed.words);
-        }
-        row.state = ProgramLineState::InQueue;
-        row.response.clear();
+    for (int row = 0; row < model.rowCount() - 1; ++row) {
+        if (pipeline.addLine(model.command(row), parsed))
+            model.setLine(row, parsed.lastPointIndex);
     }
 }

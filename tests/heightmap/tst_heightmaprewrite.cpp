@@ -4,6 +4,7 @@
 #include "parser/gcodeloadpipeline.h"
 #include "parser/gcodeviewparse.h"
 #include "tables/gcodetablemodel.h"
+#include "tables/programfile.h"
 #include "tables/programloader.h"
 #include "testsupport.h"
 
@@ -20,9 +21,9 @@ struct LoadedProgram
     explicit LoadedProgram(QStringList lines)
     {
         GcodeLoadPipeline pipeline(0);
-        model.rows().clear();
-        appendProgramRows(model.rows(), lines, pipeline);
-        model.rows().append(ProgramLine());
+        ProgramFile::ListLineSource source(std::move(lines));
+        appendProgramRows(model, source, pipeline);
+        model.appendRow(QString(), 0);
         pipeline.buildSegments(view, 0, false);
     }
 };

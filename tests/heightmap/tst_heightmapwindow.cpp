@@ -161,6 +161,7 @@ private slots:
 
     void createMakesProbingProgramOverProgram()
     {
+        window->findChild<frmSettings *>()->setHeightmapProbingFeed(10);
         createHeightmapOverProgram(3, 2);
         QCOMPARE(widget<QLineEdit>("txtHeightMap")->text(), QStringLiteral("Untitled"));
         QCOMPARE(widget<QAbstractButton>("cmdFileSend")->text(), QStringLiteral("Probe"));
@@ -221,6 +222,7 @@ private slots:
         typeCommand(QStringLiteral("G10 L20 P1 Z2"));
         QVERIFY(waitUntil([&] { return widget<QLCDNumber>("txtWPosZ")->value() == 2; }, 5000));
 
+        window->findChild<frmSettings *>()->setHeightmapProbingFeed(100);
         createHeightmapOverProgram(3, 3);
         widget<QCheckBox>("chkHeightMapProbeCapture")->setChecked(true);
         answerer->answer(QMessageBox::Ok);
