@@ -78,26 +78,18 @@ private:
     QAbstractItemModel *heightTable() { return widget<QTableView>("tblHeightMap")->model(); }
     double height(int yIndex, int xIndex) { return heightTable()->index(yIndex, xIndex).data(Qt::UserRole).toDouble(); }
 
-    void drop(QMimeData &data)
-    {
-        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(window.get(), &enter);
-        QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(window.get(), &event);
-    }
-
     void dropFile(const QString &fileName)
     {
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(fileName)});
-        drop(data);
+        mirabel::test::dropOnWindow(window.get(), data);
     }
 
     void dropText(const QStringList &lines)
     {
         QMimeData data;
         data.setText(lines.join(QLatin1Char('\n')));
-        drop(data);
+        mirabel::test::dropOnWindow(window.get(), data);
     }
 
     void click(const char *name) { QTest::mouseClick(widget<QAbstractButton>(name), Qt::LeftButton); }
