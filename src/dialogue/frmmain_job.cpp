@@ -276,10 +276,14 @@ void frmMain::followJobOnReply(const CommandEntry &head)
         taskbarProgress->setValue(lastProcessedRow);
     if (head.tableIndex >= 0 && response.toUpper().contains(QLatin1String("ERROR")) && !m_settings->ignoreErrors())
         holdJobOnError(head);
+    continueJobAfterRow(isProgramEndCommand(head.command));
+}
 
+void frmMain::continueJobAfterRow(bool programEnd)
+{
     ProcessedRow processed;
     processed.row = lastProcessedRow;
-    processed.commandIsProgramEnd = isProgramEndCommand(head.command);
+    processed.commandIsProgramEnd = programEnd;
     processed.rowCount = currentModel->rowCount();
     processed.nextJobRow = nextJobRow;
     processed.programEndQueued = programEndQueued;
@@ -317,6 +321,16 @@ void frmMain::followParserStateReply(const CommandEntry &head)
     // TODO: the feature replies: the spindle slider box shows the reported speed.
     if (head.command == QLatin1String("$G") && head.tableIndex == ParserTickMarker && jobRunning)
         saveParserState();
+}
+
+// The job ends at its program end. The sender held back the rows after it; they are dropped
+// rather than emptying both lists, since commands written after the program end (a parser
+// query, the operator's) are still answered, and forgetting them would put those replies
+// under later commands.
+void frmMain::followProgramEndReply(const CommandEntry &head)
+{
+    if (jobRunning && head.tableIndex >= 0 && isProgramEndCommand(head.command))
+        commands.dropQueuedRows();
 }
 
 // Check mode answers with one report a second; leaving it restores the setting.
