@@ -30,8 +30,12 @@ namespace {
 constexpr int progressDialogRows = 10000;
 constexpr int shownWarnings = 10;
 
-void repolish(QWidget *widget)
+// Re-polished only on a change: a polish repaints the widget and everything in it.
+void markOverrided(QWidget *widget, bool overrided)
 {
+    if (widget->property("overrided").toBool() == overrided)
+        return;
+    widget->setProperty("overrided", overrided);
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
 }
@@ -390,8 +394,7 @@ void frmMain::updateHeightMapControlsState()
     selectionDrawer.setVisible(!editing);
 
     ui->grpProgram->setTitle(QString());
-    ui->grpProgram->setProperty("overrided", heightMapMode);
-    repolish(ui->grpProgram);
+    markOverrided(ui->grpProgram, heightMapMode);
 
     ui->grpHeightMapSettings->setVisible(heightMapMode);
     ui->grpHeightMapSettings->setEnabled(!job && !ui->chkKeyboardControl->isChecked());
@@ -532,8 +535,7 @@ void frmMain::abandonCompensation(const QByteArray &headerState)
 
 void frmMain::markHeightMapApplied(bool applied)
 {
-    ui->grpHeightMap->setProperty("overrided", applied);
-    repolish(ui->grpHeightMap);
+    markOverrided(ui->grpHeightMap, applied);
 }
 
 // ---- Heightmap files
