@@ -327,10 +327,10 @@ int main(int argc, char *argv[])
     GcodeLoadPipeline pipeline(options.rapidSpeed);
     GCodeTableModel program;
     if (options.heightmapFile.isEmpty()) {
-        GcodeProgramRow row;
         QString line;
+        QString command;
         while (reader.next(line))
-            pipeline.addLine(line, row);
+            pipeline.addLine(line, command);
     } else {
         appendProgramRows(program, reader, pipeline);
         program.appendRow(QString(), 0);

@@ -11,10 +11,10 @@ bool appendProgramRows(GCodeTableModel &model, ProgramFile::LineSource &lines,
     model.reserveRows(total, lines.textSize());
 
     QString line;
-    GcodeProgramRow parsed;
+    QString command;
     for (int taken = 1; lines.next(line); ++taken) {
-        if (pipeline.addLine(line, parsed))
-            model.appendRow(parsed.command, parsed.lastPointIndex);
+        if (pipeline.addLine(line, command))
+            model.appendRow(command, pipeline.lastPointIndex());
         if (progress && (total - taken) % 1000 == 0 && !progress(taken))
             return false;
     }
@@ -24,9 +24,9 @@ bool appendProgramRows(GCodeTableModel &model, ProgramFile::LineSource &lines,
 void reparseProgramRows(GCodeTableModel &model, GcodeLoadPipeline &pipeline)
 {
     model.resetStates();
-    GcodeProgramRow parsed;
+    QString command;
     for (int row = 0; row < model.rowCount() - 1; ++row) {
-        if (pipeline.addLine(model.command(row), parsed))
-            model.setLine(row, parsed.lastPointIndex);
+        if (pipeline.addLine(model.command(row), command))
+            model.setLine(row, pipeline.lastPointIndex());
     }
 }

@@ -204,6 +204,25 @@ private slots:
         QCOMPARE(corner(json, "min"), (QVector<double>{10, 5, -1}));
     }
 
+    // The controller refuses a word without a number; the preview reads 0 and says so, and a
+    // damaged file's many such words do not hide its other problems.
+    void wordsWithoutNumberAreWarned()
+    {
+        QByteArray program("G21\nG1 X Y10 F100\nG1 X\n");
+        for (int row = 0; row < 150; ++row)
+            program += "G1 Z\n";
+        program += "G1 X1e\n" "G1 X" + QByteArray(400, '9') + "\n";
+        const Run run = inspect({writeFile(folder, "nonumber.nc", program)});
+        QCOMPARE(run.exitCode, 0);
+        const QJsonArray warnings = run.json().value("warnings").toArray();
+        QCOMPARE(warnings.at(0).toString(), QStringLiteral("row 2: word XY10 without a number reads as 0"));
+        QCOMPARE(warnings.at(1).toString(), QStringLiteral("row 3: word X without a number reads as 0"));
+        QCOMPARE(warnings.at(100).toString(),
+                 QStringLiteral("row 102: this and 51 more rows have words without a number (read as 0)"));
+        QVERIFY(warnings.last().toString().startsWith(QLatin1String("row 155: coordinate out of range")));
+        QCOMPARE(corner(run.json(), "min"), (QVector<double>{0, 0, 0}));
+    }
+
     void standardInputAndPipes_data()
     {
         QTest::addColumn<QString>("argument");
