@@ -1,11 +1,16 @@
 // mirabel-gcode: runs the window's program loading pipeline on a file and prints what it
 // found, for operators checking a program before a job and for scripts.
+#include "heightmap/heightmapcompensation.h"
+#include "heightmap/heightmapfile.h"
 #include "parser/gcodeloadpipeline.h"
 #include "parser/gcodeviewparse.h"
 #include "parser/programtime.h"
 #include "parser/restartpreamble.h"
+#include "tables/gcodetablemodel.h"
 #include "tables/programfile.h"
+#include "tables/programloader.h"
 
+#include <QBuffer>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
@@ -26,6 +31,7 @@ struct Options
     bool restartPreamble = false;   // --from-line given
     int fromLine = 0;               // its 1-based table row
     double spindle = 0;
+    QString heightmapFile;   // --heightmap: print the compensated program instead
 };
 
 // Exit codes: 1 for a wrong command line, 2 for a file that cannot be read or a row outside
@@ -79,6 +85,10 @@ int parseCommandLine(const QCoreApplication &app, Options &options)
          QStringLiteral("ROW")},
         {QStringLiteral("spindle"), QStringLiteral("The spindle slider's value for --from-line (default 0)."),
          QStringLiteral("N")},
+        {QStringLiteral("heightmap"),
+         QStringLiteral("Apply the heightmap of a .map file as \"Use heightmap\" does and print the "
+                        "compensated program, one row per line."),
+         QStringLiteral("MAP")},
     });
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  QStringLiteral("The program file, a pipe, or - for standard input."));
@@ -96,6 +106,7 @@ int parseCommandLine(const QCoreApplication &app, Options &options)
     }
     options.fileName = parser.positionalArguments().constFirst();
     options.segments = parser.isSet(QStringLiteral("segments"));
+    options.heightmapFile = parser.value(QStringLiteral("heightmap"));
     options.arcDegreeMode = parser.isSet(QStringLiteral("arc-degree-mode"));
     if (!readNumberOption(parser, QStringLiteral("arc-precision"), options.arcPrecision)
         || !readNumberOption(parser, QStringLiteral("rapid-speed"), options.rapidSpeed)
@@ -234,15 +245,16 @@ void printSegments(const QVector<PathSegment> &segments)
     std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
-// The preamble for 1-based row fromLine of the rows whose parser lines are rowLines.
-int printRestartPreamble(const GcodeViewParse &view, const QVector<int> &rowLines, const Options &options)
+// The preamble for 1-based row fromLine of the program's rows (the trailing empty row left out).
+int printRestartPreamble(const GcodeViewParse &view, const GCodeTableModel &program, const Options &options)
 {
+    const int rows = program.rowCount() - 1;
     const int row = options.fromLine - 1;
-    if (row < 0 || row >= rowLines.size()) {
-        fail(QStringLiteral("row %1 is outside the program (rows 1 to %2)").arg(options.fromLine).arg(rowLines.size()));
+    if (row < 0 || row >= rows) {
+        fail(QStringLiteral("row %1 is outside the program (rows 1 to %2)").arg(options.fromLine).arg(rows));
         return RowError;
     }
-    const RestartRow restartRow{rowLines.at(row), row > 0 ? rowLines.at(row - 1) : -1};
+    const RestartRow restartRow{program.line(row), row > 0 ? program.line(row - 1) : -1};
     const RestartPreamble preamble = buildRestartPreamble(view, restartRow, options.spindle);
     if (preamble.outcome != RestartPreamble::Outcome::Built) {
         std::fprintf(stderr, "%s\n", qPrintable(restartPreambleRefusalText(preamble.outcome, row)));
@@ -251,6 +263,78 @@ int printRestartPreamble(const GcodeViewParse &view, const QVector<int> &rowLine
     for (const QString &command : preamble.commands)
         std::printf("%s\n", qPrintable(command));
     return 0;
+}
+
+void printWarning(const QString &text)
+{
+    std::fprintf(stderr, "warning: %s\n", qPrintable(text));
+}
+
+// The surface as the window's heightmap panel holds it after loading the file: its spin
+// boxes round and bound every value.
+Heightmap::Surface panelSurface(const HeightmapFile::Content &map)
+{
+    auto rounded = [](double value, double low, double high, int decimals) {
+        const double scale = std::pow(10.0, decimals);
+        return qBound(low, std::round(value * scale) / scale, high);
+    };
+    const HeightmapFile::Settings &s = map.settings;
+    const QRectF border(rounded(s.border.x(), -999, 999, 2), rounded(s.border.y(), -999, 999, 2),
+                        rounded(s.border.width(), -999, 999, 2), rounded(s.border.height(), -999, 999, 2));
+    const int columns = int(rounded(s.gridX, 2, 1000, 0));
+    const int rows = int(rounded(s.gridY, 2, 1000, 0));
+    return {border, HeightmapFile::gridCells(map.rows, columns, rows), int(rounded(s.interpolationX, 2, 1000, 0)),
+            int(rounded(s.interpolationY, 2, 1000, 0))};
+}
+
+// Exit codes as for programs: 2 when the map cannot be read or its settings lines do not parse.
+int readHeightmap(const QString &fileName, Heightmap::Surface &surface)
+{
+    QByteArray bytes;
+    QString reason;
+    if (!ProgramFile::readAll(fileName, bytes, &reason)) {
+        fail(QStringLiteral("cannot read %1: %2").arg(fileName, reason));
+        return ReadError;
+    }
+    QBuffer file(&bytes);
+    file.open(QIODevice::ReadOnly);
+    const HeightmapFile::Content map = HeightmapFile::read(file);
+    if (!map.settingsParsed) {
+        fail(QStringLiteral("%1 is not a heightmap: %2").arg(fileName, map.warnings.value(0)));
+        return ReadError;
+    }
+    for (const QString &warning : map.warnings)
+        printWarning(QStringLiteral("%1: %2").arg(fileName, warning));
+    surface = panelSurface(map);
+    return 0;
+}
+
+void printCompensatedProgram(const GcodeLoadPipeline &pipeline, const GCodeTableModel &program,
+                             QVector<PathSegment> &segments, const Heightmap::Surface &surface)
+{
+    for (const GcodeLoadWarning &warning : pipeline.warnings())
+        printWarning(QStringLiteral("row %1: %2").arg(warning.row).arg(warning.text));
+    const Heightmap::RewriteResult result = Heightmap::compensate(program, segments, surface);
+    if (result.unmeasuredRows > 0)
+        printWarning(QStringLiteral("row %1: %2 rows reach cells without a measured height; there they keep "
+                                    "the program's own Z")
+                         .arg(result.firstUnmeasuredRow)
+                         .arg(result.unmeasuredRows));
+    if (result.outsideRows > 0)
+        printWarning(QStringLiteral("row %1: %2 rows reach outside the probed border; there the heights are "
+                                    "extrapolated")
+                         .arg(result.firstOutsideRow)
+                         .arg(result.outsideRows));
+    std::string out;
+    for (const QString &row : result.commands) {
+        out += row.toStdString();
+        out += '\n';
+        if (out.size() > (1 << 16)) {
+            std::fwrite(out.data(), 1, out.size(), stdout);
+            out.clear();
+        }
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
 } // namespace
@@ -266,6 +350,12 @@ int main(int argc, char *argv[])
     if (const int error = parseCommandLine(app, options))
         return error;
 
+    Heightmap::Surface surface;
+    if (!options.heightmapFile.isEmpty()) {
+        if (const int error = readHeightmap(options.heightmapFile, surface))
+            return error;
+    }
+
     QByteArray bytes;
     QString reason;
     if (!ProgramFile::readAll(options.fileName, bytes, &reason)) {
@@ -273,23 +363,29 @@ int main(int argc, char *argv[])
         return ReadError;
     }
 
-    // The window's reader and pipeline, line by line as the lines are decoded.
+    // The window's reader and pipeline, line by line as the lines are decoded. The
+    // compensation and the restart preamble need the rows as the program table holds them.
     ProgramFile::LineReader reader(std::move(bytes));
     GcodeLoadPipeline pipeline(options.rapidSpeed);
-    QString line;
-    QString command;
-    QVector<int> rowLines;      // every row's lastPointIndex, as the table keeps it
-    while (reader.next(line)) {
-        if (pipeline.addLine(line, command) && options.restartPreamble)
-            rowLines.append(pipeline.lastPointIndex());
+    GCodeTableModel program;
+    if (options.heightmapFile.isEmpty() && !options.restartPreamble) {
+        QString line;
+        QString command;
+        while (reader.next(line))
+            pipeline.addLine(line, command);
+    } else {
+        appendProgramRows(program, reader, pipeline);
+        program.appendRow(QString(), 0);
     }
     pipeline.noteLeftOutNulBytes(reader.nulCount());
 
     GcodeViewParse view;
     pipeline.buildSegments(view, options.arcPrecision, options.arcDegreeMode);
     if (options.restartPreamble)
-        return printRestartPreamble(view, rowLines, options);
-    if (options.segments) {
+        return printRestartPreamble(view, program, options);
+    if (!options.heightmapFile.isEmpty()) {
+        printCompensatedProgram(pipeline, program, view.segmentList(), surface);
+    } else if (options.segments) {
         printSegments(view.segmentList());
     } else {
         const std::string summary = summaryJson(pipeline, pipeline.parser(), view);

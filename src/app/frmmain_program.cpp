@@ -8,7 +8,6 @@
 #include "app/commandline.h"
 
 #include "parser/gcodeloadpipeline.h"
-#include "parser/gcodepreprocessorutils.h"
 #include "parser/programtime.h"
 #include "parser/restartpreamble.h"
 #include "settings/frmsettings.h"
@@ -66,7 +65,7 @@ std::unique_ptr<QProgressDialog> programProgressDialog(const QString &label, int
 void frmMain::on_cmdFileOpen_clicked()
 {
     if (heightMapMode) {
-        // TODO: the heightmap: the open dialog with tr("Heightmap files (*.map)") and its loader.
+        on_cmdHeightMapLoad_clicked();
         return;
     }
     if (!confirmDiscard(false))
@@ -142,7 +141,7 @@ void frmMain::loadProgramLines(ProgramFile::LineSource &lines)
     ui->tblProgram->selectRow(0);
     codeDrawer.rebuildAll();
     ui->glwVisualizer->fitToDrawable(&codeDrawer);
-    // TODO: the heightmap: resetHeightMap.
+    resetHeightMap();
     updateControlsState();
 }
 
@@ -205,10 +204,8 @@ QTime frmMain::estimateProgramTime(const QVector<PathSegment> &segments)
 
 bool frmMain::on_actFileSave_triggered()
 {
-    if (heightMapMode) {
-        // TODO: the heightmap: save the heightmap under its name, or Save As.
-        return false;
-    }
+    if (heightMapMode)
+        return saveHeightMapUnderName();
     if (programFileName.isEmpty())
         return on_actFileSaveAs_triggered();
     if (!writeProgramFile(programFileName, programModel))
@@ -219,10 +216,8 @@ bool frmMain::on_actFileSave_triggered()
 
 bool frmMain::on_actFileSaveAs_triggered()
 {
-    if (heightMapMode) {
-        // TODO: the heightmap: Save As with tr("Heightmap files (*.map)").
-        return false;
-    }
+    if (heightMapMode)
+        return saveHeightMapAs();
     const QString fileName = QFileDialog::getSaveFileName(
         this, tr("Save file as"), lastFolder, tr("G-Code files (*.nc *.ncc *.ngc *.tap *.txt *.gcode)"));
     if (fileName.isEmpty() || !writeProgramFile(fileName, programModel))
@@ -260,8 +255,7 @@ bool frmMain::confirmDiscard(bool heightmap)
             return false;
         programChanged = false;
     }
-    // TODO: the heightmap: its own unsaved-changes question.
-    return true;
+    return confirmHeightMapDiscard();
 }
 
 void frmMain::rememberRecentFile(const QString &fileName)
@@ -297,7 +291,8 @@ void frmMain::dropEvent(QDropEvent *event)
     if (heightMapMode) {
         if (!confirmDiscard(true))
             return;
-        // TODO: the heightmap: add fileName to the recent heightmaps and load it.
+        addRecentHeightmap(fileName);
+        loadHeightMap(fileName);
         return;
     }
     if (!confirmDiscard(false))
@@ -463,6 +458,8 @@ void frmMain::on_tblProgram_customContextMenuRequested(const QPoint &position)
     tableMenu->popup(ui->tblProgram->viewport()->mapToGlobal(position));
 }
 
+// After an edit, or when another model becomes current: the rows get their point indices
+// again and the current drawer the segments of the current model.
 void frmMain::reparseProgram()
 {
     qDebug() << "Updating parser:" << currentModel << currentDrawer;
@@ -471,7 +468,7 @@ void frmMain::reparseProgram()
 
     GcodeLoadPipeline pipeline(m_settings->rapidSpeed());
     ui->tblProgram->setUpdatesEnabled(false);
-    reparseRows(*currentModel, pipeline.parser());
+    reparseRows(*currentModel, pipeline);
     ui->tblProgram->setUpdatesEnabled(true);
 
     GcodeViewParse *view = currentDrawer->viewParser();
@@ -487,28 +484,22 @@ void frmMain::reparseProgram()
     qDebug() << "Update parser time: " << time.elapsed();
 }
 
-// Parses every program row again, straight into the rows without model signals. Large
-// programs show a progress dialog whose Abort leaves the rows not reached as they were.
-void frmMain::reparseRows(GCodeTableModel &model, GcodeParser &parser)
+// Large programs show a progress dialog whose Abort leaves the rows not reached as they were.
+void frmMain::reparseRows(GCodeTableModel &model, GcodeLoadPipeline &pipeline)
 {
-    const int programRows = model.rowCount() - 1;
-    std::unique_ptr<QProgressDialog> progress;
-    if (model.rowCount() > progressDialogLines) {
-        progress = programProgressDialog(tr("Updating..."), programRows - 1, this);
-        progress->show();
+    if (model.rowCount() <= progressDialogLines) {
+        reparseProgramRows(model, pipeline);
+        return;
     }
-    for (int row = 0; row < programRows; ++row) {
-        parser.parseLine(model.words(row));
-        model.setState(row, ProgramLineState::InQueue);
-        model.setResponse(row, QString());
-        model.setLine(row, parser.lastPointIndex());
-        if (progress && row % 1000 == 0) {
-            progress->setValue(row);
-            QCoreApplication::processEvents();
-            if (progress->wasCanceled())
-                break;
-        }
-    }
+    const std::unique_ptr<QProgressDialog> progress =
+        programProgressDialog(tr("Updating..."), model.rowCount() - 2, this);
+    progress->show();
+    reparseProgramRows(model, pipeline, [&progress](int row) {
+        progress->setValue(row);
+        QCoreApplication::processEvents();
+        return !progress->wasCanceled();
+    });
+    progress->close();
 }
 
 // The parser line of a table row: its own for program rows, the last program row's for the

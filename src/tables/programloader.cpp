@@ -20,3 +20,18 @@ bool appendProgramRows(GCodeTableModel &model, ProgramFile::LineSource &lines,
     }
     return true;
 }
+
+bool reparseProgramRows(GCodeTableModel &model, GcodeLoadPipeline &pipeline,
+                        const std::function<bool(int row)> &progress)
+{
+    model.resetStates();
+    QString command;
+    for (int row = 0; row < model.rowCount() - 1; ++row) {
+        pipeline.addLine(model.command(row), command);
+        // An emptied or inserted row leaves the point index where the row before left it.
+        model.setLine(row, pipeline.lastPointIndex());
+        if (progress && row % 1000 == 0 && !progress(row))
+            return false;
+    }
+    return true;
+}

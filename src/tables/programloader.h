@@ -18,3 +18,12 @@ class LineSource;
 bool appendProgramRows(GCodeTableModel &model, ProgramFile::LineSource &lines,
                        GcodeLoadPipeline &pipeline,
                        const std::function<bool(int taken)> &progress = {});
+
+// Parses the model's rows again (the trailing empty row left out) as a program edit or a
+// switched model needs: each row gets state InQueue, no reply and the parser's point index.
+// The caller builds the segments from the pipeline. No signals.
+//
+// progress, when given, is called for every 1000th row with its number; returning false stops
+// there, and the rows after it keep their point indexes. Returns false when stopped that way.
+bool reparseProgramRows(GCodeTableModel &model, GcodeLoadPipeline &pipeline,
+                        const std::function<bool(int row)> &progress = {});
