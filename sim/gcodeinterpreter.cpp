@@ -85,7 +85,6 @@ private:
     AxisCommand m_axisCommand = AxisCommand::None;
     int m_nonModal = NoNonModal;
     int m_flow = 0; // 0, 1 pause (M0/M1), 2 completed (M2), 30
-    bool m_tloChanged = false;
     bool m_tloEnable = false;
     bool m_tloCancel = false;
     bool m_toolChange = false;
@@ -502,7 +501,9 @@ int BlockParser::checkArc(bool clockwise)
     double y = m_w.xyz[axis1] - m_state.position[axis1];
     if (bit(m_w.valueWords, WordR)) {
         m_w.valueWords &= ~(1u << WordR);
-        if (m_w.xyz == m_state.position)
+        // On the start in the plane a radius names no circle: its centre would come from a
+        // division by zero and poison the position.
+        if (m_w.xyz == m_state.position || (x == 0.0 && y == 0.0))
             return Status::InvalidTarget;
         double r = m_modal.inches ? m_w.r * mmPerInch : m_w.r;
         double h = 4.0 * r * r - x * x - y * y;

@@ -109,6 +109,7 @@ private slots:
         QTest::newRow("huge negative tool") << "T-" + huge.left(30) << 4;
         QTest::newRow("beyond a float") << "G0X" + huge << 2;
         QTest::newRow("large but a float") << "G0X" + huge.left(30) << 0;
+        QTest::newRow("radius arc to its start in the plane") << QByteArray("G2X0Z5R5F100") << 33;
     }
     void gcodeErrorCodes()
     {
