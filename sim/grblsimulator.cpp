@@ -727,7 +727,7 @@ int GrblSimulator::executeSettingOrUnknown(const QByteArray &text)
     const std::optional<double> value = readNumber(text, index);
     if (!value)
         return Status::BadNumberFormat;
-    if (index != text.size() || *number > 255)
+    if (index != text.size() || *number < 0 || *number > 255)
         return Status::InvalidStatement;
     return m_settings.store(int(*number), *value);
 }
