@@ -67,7 +67,9 @@ void frmMain::beginJob(int startRow)
     ui->cmdFilePause->setFocus();
 
     nextJobRow = startRow;
-    lastProcessedRow = startRow;
+    // The row before the start counts as answered (it is skipped): were it the start row, the
+    // reply to a restart command queued before it would pass for the answer to the last row.
+    lastProcessedRow = qMax(0, startRow - 1);
     queueProgramLines();
 }
 
@@ -279,15 +281,15 @@ void frmMain::markRowSent(int tableIndex)
 
 void frmMain::followJobOnReply(const CommandEntry &head)
 {
-    // Only the program's rows drive the job: a reply to a command queued beside them (the
-    // restart preamble, a query) must not count as the answer to the row last answered.
-    if (!jobRunning || head.tableIndex < 0)
+    if (!jobRunning)
         return;
-    markRowProcessed(head.tableIndex);
-    lastProcessedRow = head.tableIndex;
+    if (head.tableIndex >= 0) {
+        markRowProcessed(head.tableIndex);
+        lastProcessedRow = head.tableIndex;
+    }
     if (taskbarProgress)
         taskbarProgress->setValue(lastProcessedRow);
-    if (response.toUpper().contains(QLatin1String("ERROR")) && !m_settings->ignoreErrors())
+    if (head.tableIndex >= 0 && response.toUpper().contains(QLatin1String("ERROR")) && !m_settings->ignoreErrors())
         holdJobOnError(head);
     continueJobAfterRow(isProgramEndCommand(head.command));
 }

@@ -103,8 +103,11 @@ private slots:
         mirabel::test::forgetSavedSettings();
         window = std::make_unique<frmMain>();
         window->show();
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        // The table's shortcuts answer in the active window only; there may be no window
+        // manager to make it active.
+        QApplication::setActiveWindow(window.get());
+        QCOMPARE(QApplication::activeWindow(), window.get());
         answerer = std::make_unique<ModalAnswerer>();
     }
 
