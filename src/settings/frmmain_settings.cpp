@@ -43,6 +43,7 @@ void frmMain::loadSettings()
 void frmMain::applySettings()
 {
     timerStatusQuery.setInterval(m_settings->queryStateTime());
+    applyUserCommandButtons();
 }
 
 void frmMain::saveSettings()

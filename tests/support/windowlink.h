@@ -1,0 +1,17 @@
+#pragma once
+
+#include "controllerfixture.h"
+
+class frmMain;
+
+namespace mirabel::test {
+
+// Points the window's connection row at the controller: the pty's device with the plain
+// protocol, or the loopback TCP port (framed) for the other transport.
+void selectController(frmMain &window, const ControllerFixture &controller);
+
+// Selects the controller, clicks Connect and waits until the controller is ready, Idle (an
+// alarm left by an earlier test is unlocked) and nothing is in flight. False on a timeout.
+bool connectWindow(frmMain &window, const ControllerFixture &controller, int timeoutMs = 10000);
+
+} // namespace mirabel::test
