@@ -79,6 +79,9 @@ void frmMain::setupManualControls()
         }
     }
 
+    // The feeds the settings store may replace.
+    if (ui->cboJogFeed->count() == 0)
+        ui->cboJogFeed->addItems(JogRules::defaultFeedItems());
     rotaryJogTimer.setInterval(JogRules::rotaryRepeatMs);
     connect(ui->cboJogStep, &QComboBox::currentTextChanged, this, &frmMain::updateJogTitle);
     connect(ui->cboJogFeed, &QComboBox::currentTextChanged, this, &frmMain::updateJogTitle);
@@ -472,7 +475,7 @@ void frmMain::zeroAxis(int axis)
         return;
     static const char letters[] = "XYZ";
     zeroRequests.request(axis);
-    sendCommand(QStringLiteral("G92%10").arg(QLatin1Char(letters[axis])), PlainCommandMarker,
+    sendCommand(QStringLiteral("G92") + QLatin1Char(letters[axis]) + QLatin1Char('0'), PlainCommandMarker,
                 m_settings->showUICommands());
     sendCommand(QStringLiteral("$#"), QuietReplyMarker, m_settings->showUICommands());
 }

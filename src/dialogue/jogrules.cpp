@@ -232,4 +232,10 @@ QStringList defaultStepItems()
             QStringLiteral("5"), QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("50")};
 }
 
+QStringList defaultFeedItems()
+{
+    return {QStringLiteral("10"),  QStringLiteral("20"),  QStringLiteral("50"),   QStringLiteral("100"),
+            QStringLiteral("200"), QStringLiteral("500"), QStringLiteral("1000"), QStringLiteral("2000")};
+}
+
 } // namespace JogRules

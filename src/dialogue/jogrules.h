@@ -119,6 +119,8 @@ QString jogTitle(bool keyboardControl, const QString &stepText, const QString &f
 // The step items the selector is filled with at start-up; index 3 ("1") is selected.
 QStringList defaultStepItems();
 constexpr int defaultStepIndex = 3;
+// The feeds the selector holds when the settings store none; index 3 ("100") is selected.
+QStringList defaultFeedItems();
 constexpr int defaultFeedIndex = 3;
 
 } // namespace JogRules

@@ -43,6 +43,14 @@ QByteArrayList linesStartingWith(const QByteArrayList &lines, const QByteArray &
 }
 
 // The real-time bytes from 0x80 up (the status requests left out).
+QByteArrayList repeated(const QByteArray &line, int count)
+{
+    QByteArrayList lines;
+    for (int i = 0; i < count; ++i)
+        lines << line;
+    return lines;
+}
+
 QList<int> extendedBytes(const QByteArray &bytes, int from = 0)
 {
     QList<int> found;
@@ -96,8 +104,6 @@ private:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         window->activateWindow();
-        // The dialogue's own "$G" queries would mix with the lines the tests count.
-        window->parserTickTimer().stop();
     }
 
     void connectTo(ControllerFixture::Transport transport, const mirabel::sim::SimOptions &simOptions
@@ -108,12 +114,28 @@ private:
         QVERIFY2(controller->start(&error), qPrintable(error));
         QVERIFY(!controller->isExternal());   // the checks read the controller's records
         QVERIFY(mirabel::test::connectWindow(*window, *controller));
+        // The dialogue's own "$G" queries would mix with the lines the tests count.
+        window->parserTickTimer().stop();
     }
 
-    bool settled()
+    // The machine stands and every command written has its reply.
+    bool settled() { return sim()->state() == GrblSimulator::State::Idle && window->bufferLength() == 0; }
+
+    // Everything queued before has reached the controller and is answered: a marker command
+    // goes last through the same queue.
+    bool settle(int timeoutMs = 10000)
     {
-        return sim()->state() == GrblSimulator::State::Idle
-               && window->bufferStateText() == QLatin1String("Buffer: 0 / 0 / 0");
+        const int markers = sim()->receivedLines().count(syncMarker);
+        window->sendCommand(QString::fromLatin1(syncMarker));
+        return waitUntil([&] { return sim()->receivedLines().count(syncMarker) > markers && settled(); }, timeoutMs);
+    }
+
+    // The lines received from index from on, the sync markers left out.
+    QByteArrayList linesSince(int from)
+    {
+        QByteArrayList lines = sim()->receivedLines().mid(from);
+        lines.removeAll(syncMarker);
+        return lines;
     }
 
     void chooseStep(const QString &text)
@@ -152,6 +174,8 @@ private:
     }
 
     QByteArrayList jogLines(int from = 0) { return linesStartingWith(sim()->receivedLines(), "$J=", from); }
+
+    static constexpr const char *syncMarker = "$I";
 
     void loadProgram(const QStringList &lines)
     {
@@ -224,7 +248,7 @@ private slots:
         chooseStep(QStringLiteral("123.45"));
         QTest::mousePress(button("cmdXPlus"), Qt::LeftButton);
         QTest::mouseRelease(button("cmdXPlus"), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return settled(); }, 10000));
+        QVERIFY(settle());
         QCOMPARE(jogLines(), QByteArrayList{"$J=G21G91X123.45Y0Z0F100"});
         QCOMPARE(sim()->machinePosition()[0], 123.45);
     }
@@ -258,7 +282,7 @@ private slots:
         key(QEvent::KeyRelease, Qt::Key_6);
         if (duringJob)
             abortJob();
-        QVERIFY(waitUntil([&] { return settled(); }, 10000));
+        QVERIFY(settle());
         QCOMPARE(jogLines(), expected);
     }
 
@@ -275,9 +299,9 @@ private slots:
         // Each answered segment is followed by the next one while the button is held.
         QVERIFY(waitUntil([&] { return jogLines().size() >= 5; }, 10000));
         QTest::mouseRelease(button("cmdYMinus"), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return settled(); }, 10000));
+        QVERIFY(settle());
         const QByteArrayList sent = jogLines();
-        QCOMPARE(sent, QByteArrayList(sent.size(), segment));
+        QCOMPARE(sent, repeated(segment, sent.size()));
         QVERIFY(sim()->machinePosition()[1] < 0);
     }
 
@@ -290,7 +314,7 @@ private slots:
         QTest::mousePress(button("cmdXPlus"), Qt::LeftButton);
         QTest::mouseRelease(button("cmdXPlus"), Qt::LeftButton);
         QVERIFY(widget<QPlainTextEdit>("txtConsole")->toPlainText().contains(QStringLiteral("\"Acceleration\"")));
-        QVERIFY(waitUntil([&] { return settled(); }, 5000));
+        QVERIFY(settle());
         QVERIFY(jogLines().isEmpty());
     }
 
@@ -312,7 +336,7 @@ private slots:
         QVERIFY(waitUntil([&] { return sim()->state() == GrblSimulator::State::Idle; }, 10000));
         const int sent = jogLines().size();
         key(QEvent::KeyRelease, Qt::Key_6);
-        QVERIFY(waitUntil([&] { return settled(); }, 5000));
+        QVERIFY(settle());
         QCOMPARE(jogLines().size(), sent);
     }
 
@@ -344,7 +368,7 @@ private slots:
         other.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&other));
         QVERIFY(waitUntil([&] { return extendedBytes(sim()->realtimeBytesReceived()).contains(0x85); }, 5000));
-        QVERIFY(waitUntil([&] { return settled(); }, 10000));
+        QVERIFY(settle());
         const int sent = jogLines().size();
 
         // The late release moves nothing back.
@@ -354,7 +378,7 @@ private slots:
             key(QEvent::KeyRelease, Qt::Key_9);
         else
             QTest::mouseRelease(button("cmdZPlus"), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return settled(); }, 5000));
+        QVERIFY(settle());
         QCOMPARE(jogLines().size(), sent);
     }
 
@@ -365,7 +389,7 @@ private slots:
         chooseStep(QStringLiteral("5"));
         QTest::mousePress(button("pushButton_5"), Qt::LeftButton);
         QTest::mouseRelease(button("pushButton_5"), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return settled(); }, 10000));
+        QVERIFY(settle());
         QCOMPARE(jogLines(), QByteArrayList{"$J=G21G91B+5F100"});
         QCOMPARE(sim()->machinePosition()[4], 5.0);
     }
@@ -382,12 +406,12 @@ private slots:
         QTest::mousePress(button("pushButton_6"), Qt::LeftButton);
         QVERIFY(waitUntil([&] { return jogLines().size() >= 6; }, 10000));
         QTest::mouseRelease(button("pushButton_6"), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return settled(); }, 10000));
+        QVERIFY(settle());
         const QByteArrayList sent = jogLines();
-        QCOMPARE(sent, QByteArrayList(sent.size(), "$J=G21G91A-0.75F100"));
-        QVERIFY(extendedBytes(sim()->realtimeBytesReceived()).contains(0x85));
+        QCOMPARE(sent, repeated("$J=G21G91A-0.75F100", sent.size()));
         const double travelled = -sim()->machinePosition()[3];
         QVERIFY2(travelled > 0 && travelled < 0.75 * sent.size() - 1, qPrintable(QString::number(travelled)));
+        QVERIFY(extendedBytes(sim()->realtimeBytesReceived()).contains(0x85));
     }
 
     void spindleOnAndOff()
@@ -396,7 +420,8 @@ private slots:
         connectTo(ControllerFixture::Transport::Serial);
         QAbstractButton *spindle = button("cmdSpindle");
         QTest::mouseClick(spindle, Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return sim()->receivedLines().contains("M3 S100"); }, 5000));
+        const QByteArray on = QByteArray("M3 S") + QByteArray::number(widget<SliderBox>("slbSpindle")->value());
+        QVERIFY(waitUntil([&] { return sim()->receivedLines().contains(on); }, 5000));
         QVERIFY(waitUntil([&] { return spindle->isChecked(); }, 5000));   // the reports show it on
         QTest::mouseClick(spindle, Qt::LeftButton);
         QVERIFY(waitUntil([&] { return sim()->receivedLines().contains("M5") && !spindle->isChecked(); }, 5000));
@@ -467,13 +492,13 @@ private slots:
         }
         openWindow();
         QCOMPARE(button("cmdUser0")->toolTip(), QStringLiteral("G0 X1; ;G0 Y2"));
+        connectTo(ControllerFixture::Transport::Serial);
         QVERIFY(button("cmdUser0")->isEnabled());
         QVERIFY(!button("cmdUser1")->isEnabled());
-        connectTo(ControllerFixture::Transport::Serial);
         const int from = sim()->receivedLines().size();
         QTest::mouseClick(button("cmdUser0"), Qt::LeftButton);
         QVERIFY(waitUntil([&] { return settled() && sim()->receivedLines().size() >= from + 3; }, 10000));
-        QCOMPARE(sim()->receivedLines().mid(from), (QByteArrayList{"G0 X1", "", "G0 Y2"}));
+        QCOMPARE(linesSince(from), (QByteArrayList{"G0 X1", "", "G0 Y2"}));
     }
 
     void zeroingStoresTheOffsets()
@@ -487,11 +512,12 @@ private slots:
         chooseStep(QStringLiteral("10"));
         QTest::mousePress(button("cmdYMinus"), Qt::LeftButton);
         QTest::mouseRelease(button("cmdYMinus"), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return settled() && button("cmdZeroX")->isEnabled(); }, 10000));
+        QVERIFY(settle());
+        QVERIFY(waitUntil([&] { return button("cmdZeroX")->isEnabled(); }, 5000));
         // Both before the first reply: each "$#" reply serves one axis.
         QTest::mouseClick(button("cmdZeroX"), Qt::LeftButton);
         QTest::mouseClick(button("cmdZeroY"), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return settled(); }, 10000));
+        QVERIFY(settle());
         QCOMPARE(linesStartingWith(sim()->receivedLines(), "$#").size(), 2);
         QCOMPARE(button("cmdRestoreOrigin")->toolTip(), QStringLiteral("Restore origin: 5, -10, 0\n"));
     }
@@ -505,7 +531,10 @@ private slots:
         QVERIFY(controller->start());
         mirabel::test::selectController(*window, *controller);
         QTest::mouseClick(button("btnConnect"), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return status() == QLatin1String("Alarm") && button("cmdHome")->isEnabled(); }, 10000));
+        QVERIFY(waitUntil([&] { return status() == QLatin1String("Alarm") && sim()->receivedLines().contains("$G"); },
+                          10000));
+        window->parserTickTimer().stop();
+        QVERIFY(button("cmdHome")->isEnabled());
         QTest::mouseClick(button("cmdUnlock"), Qt::LeftButton);
         QVERIFY(waitUntil([&] { return status() == QLatin1String("Idle"); }, 10000));
         QTest::mouseClick(button("cmdHome"), Qt::LeftButton);
@@ -522,12 +551,12 @@ private slots:
         int from = sim()->receivedLines().size();
         QTest::mouseClick(button("cmdTouch"), Qt::LeftButton);
         QVERIFY(waitUntil([&] { return settled() && sim()->receivedLines().size() >= from + 3; }, 20000));
-        QCOMPARE(sim()->receivedLines().mid(from), (QByteArrayList{"G21G91G38.2Z-30F80", "G0Z1", "G38.2Z-2F10"}));
+        QCOMPARE(linesSince(from), (QByteArrayList{"G21G91G38.2Z-30F80", "G0Z1", "G38.2Z-2F10"}));
         QVERIFY(waitUntil([&] { return button("cmdSafePosition")->isEnabled(); }, 5000));
         from = sim()->receivedLines().size();
         QTest::mouseClick(button("cmdSafePosition"), Qt::LeftButton);
         QVERIFY(waitUntil([&] { return settled() && sim()->receivedLines().size() >= from + 3; }, 10000));
-        QCOMPARE(sim()->receivedLines().mid(from), (QByteArrayList{"G21G90", "G53G0Z-1", ""}));
+        QCOMPARE(linesSince(from), (QByteArrayList{"G21G90", "G53G0Z-1", ""}));
     }
 
     void restoreOriginInInches()
@@ -543,7 +572,7 @@ private slots:
         const int from = sim()->receivedLines().size();
         QTest::mouseClick(button("cmdRestoreOrigin"), Qt::LeftButton);
         QVERIFY(waitUntil([&] { return settled() && sim()->receivedLines().size() >= from + 4; }, 10000));
-        QCOMPARE(sim()->receivedLines().mid(from),
+        QCOMPARE(linesSince(from),
                  (QByteArrayList{"G21", "G53G90G0X25.4Y0Z0", "G92X25.4Y0Z0", "G0X0Y0Z0"}));
     }
 
@@ -561,7 +590,7 @@ private slots:
         QTest::mouseClick(button("btnSaveCoord"), Qt::LeftButton);
         QVERIFY(waitUntil([&] { return settled() && sim()->receivedLines().size() >= from + 1; }, 10000));
         // One line, one reply: an empty line after it would be answered by a second "ok".
-        QCOMPARE(sim()->receivedLines().mid(from), QByteArrayList{"G10L20P3X10Y0Z5"});
+        QCOMPARE(linesSince(from), QByteArrayList{"G10L20P3X10Y0Z5"});
         // Load asks the parser tick for a fresh parser state.
         window->parserTickTimer().start();
         QVERIFY(waitUntil([&] { return sim()->receivedLines().contains("$G"); }, 5000));

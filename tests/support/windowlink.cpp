@@ -1,6 +1,7 @@
 #include "windowlink.h"
 
 #include "app/frmmain.h"
+#include "grblsimulator.h"
 #include "settings/frmsettings.h"
 #include "testsupport.h"
 #include "widgets/combobox.h"
@@ -54,6 +55,11 @@ bool connectWindow(frmMain &window, const ControllerFixture &controller, int tim
     if (stateText(window) == QLatin1String("Alarm")) {
         typeCommand(window, QStringLiteral("$X"));
         if (!waitUntil([&] { return stateText(window) == QLatin1String("Idle"); }, timeoutMs))
+            return false;
+    }
+    // The parser tick asks for the parser state once the last reset has been answered.
+    if (sim::GrblSimulator *simulator = controller.simulator()) {
+        if (!waitUntil([&] { return simulator->receivedLines().contains("$G"); }, timeoutMs))
             return false;
     }
     return waitUntil([&] { return window.bufferStateText() == QLatin1String("Buffer: 0 / 0 / 0"); }, timeoutMs);

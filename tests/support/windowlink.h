@@ -11,7 +11,8 @@ namespace mirabel::test {
 void selectController(frmMain &window, const ControllerFixture &controller);
 
 // Selects the controller, clicks Connect and waits until the controller is ready, Idle (an
-// alarm left by an earlier test is unlocked) and nothing is in flight. False on a timeout.
+// alarm left by an earlier test is unlocked), the parser state has been asked for and
+// nothing is in flight. False on a timeout.
 bool connectWindow(frmMain &window, const ControllerFixture &controller, int timeoutMs = 10000);
 
 } // namespace mirabel::test
