@@ -5,7 +5,8 @@ MIRABEL_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 MIRABEL_BUILD="${MIRABEL_BUILD:-$MIRABEL_ROOT/build}"
 
 MIRABEL_PACKAGES=(build-essential cmake qtbase5-dev libqt5serialport5-dev libqt5opengl5-dev
-    qttools5-dev qttools5-dev-tools libgl1-mesa-dri xvfb xauth libbenchmark-dev)
+    qttools5-dev qttools5-dev-tools libgl1-mesa-dri xvfb xauth libbenchmark-dev
+    desktop-file-utils appstream)
 
 missing_packages() {
     local package

@@ -38,6 +38,8 @@ else
     echo "note: the virtual controller is not built yet; the window starts without it"
 fi
 
-XDG_CONFIG_HOME="$PROFILE" "$MIRABEL_BUILD/bin/mirabel" "$MIRABEL_ROOT/examples/square_arcs.nc" &
+# The network interface is preselected, so connecting is one click on the connect button.
+XDG_CONFIG_HOME="$PROFILE" "$MIRABEL_BUILD/bin/mirabel" --interface ETHERNET \
+    "$MIRABEL_ROOT/examples/square_arcs.nc" &
 children+=($!)
 wait "${children[-1]}"

@@ -104,10 +104,12 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("mirabel-sim"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(MIRABEL_VERSION));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("A GRBL 1.1 controller in software, for trying a sender or a "
                                                     "program without a machine."));
     parser.addHelpOption();
+    parser.addVersionOption();
     parser.addOptions({
         {QStringLiteral("tcp"), QStringLiteral("Serve the packet framing over TCP at HOST:PORT (default 127.0.0.1:30501)."),
          QStringLiteral("HOST:PORT")},

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QGLFormat>
 #include <QLocale>
@@ -28,6 +30,20 @@ bool installTranslation(QApplication &app, const QString &folder, const QString 
     return true;
 }
 
+QString translationsFolderFor(const QString &applicationFolder)
+{
+    const QString beside = applicationFolder + QStringLiteral("/translations/");
+    if (QFileInfo(beside).isDir())
+        return beside;
+    return QDir::cleanPath(applicationFolder + QStringLiteral("/") + QStringLiteral(MIRABEL_INSTALLED_TRANSLATIONS))
+           + QStringLiteral("/");
+}
+
+QString mirabelVersion()
+{
+    return QStringLiteral(MIRABEL_VERSION);
+}
+
 void setupApplication(QApplication &app)
 {
     initMirabelResources();
@@ -38,11 +54,11 @@ void setupApplication(QApplication &app)
     QGLFormat::setDefaultFormat(glFormat);
 
     const QString language = QLocale::system().name().left(2);
-    const QString translationsFolder = QApplication::applicationDirPath() + QStringLiteral("/translations/");
+    const QString translationsFolder = translationsFolderFor(QApplication::applicationDirPath());
     qDebug() << "locale:" << language;
     installTranslation(app, translationsFolder, QApplication::applicationDisplayName(), language);
     installTranslation(app, translationsFolder, QStringLiteral("qt"), language);
 
-    QApplication::setApplicationVersion(QStringLiteral("2.2.0"));
+    QApplication::setApplicationVersion(mirabelVersion());
     app.setStyleSheet(app.styleSheet() + QStringLiteral("QWidget {font-size: 8pt}"));
 }

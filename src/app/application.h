@@ -11,6 +11,13 @@ void setupApplication(QApplication &app);
 // resource initialisers must be pulled in explicitly.
 void initMirabelResources();
 
+// The version every executable reports.
+QString mirabelVersion();
+
+// The translations folder beside the executable, or the installed data folder when the
+// program runs from an installation with none beside it.
+QString translationsFolderFor(const QString &applicationFolder);
+
 // Loads "<folder><baseName>_<language>.qm" into a translator installed on the application.
 // Returns false, leaving nothing behind, when the file is missing or does not load.
 bool installTranslation(QApplication &app, const QString &folder, const QString &baseName,

@@ -16,6 +16,7 @@
 #include <QGLFormat>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTextCodec>
@@ -68,6 +69,7 @@ frmMain::frmMain(QWidget *parent)
                                      QMessageBox::Ignore | QMessageBox::Abort, this);
     senderErrorBox->setCheckBox(new QCheckBox(tr("Don't show again")));
 
+    fitToAvailableScreen();
     loadSettings();
     // A new program is typed into the trailing empty row, so there is one from the start.
     programModel.insertRow(0);
@@ -104,6 +106,21 @@ frmMain::frmMain(QWidget *parent)
     fillJogLists();
     // TODO: the tool setter configuration file.
     ui->glwVisualizer->showIsometricView();
+}
+
+// The form's size suits a large screen; on a laptop screen it would open partly off screen
+// and hide the control column and the job buttons. A saved geometry replaces this later.
+void frmMain::fitToAvailableScreen()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    if (available.width() >= width() && available.height() >= height())
+        return;
+    resize(size().boundedTo(available.size()));
+    move(available.topLeft());
+    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 frmMain::~frmMain()
@@ -163,6 +180,10 @@ void frmMain::setupDialogueTimers()
     connect(&timerStatusQuery, &QTimer::timeout, this, &frmMain::onTimerStatusQuery);
     connect(&timerProcessData, &QTimer::timeout, this, &frmMain::onProcessData);
     connect(&timerUpdateSpindleParser, &QTimer::timeout, this, &frmMain::onTimerUpdateSpindleParser);
+    // Replies are read as soon as the link has them; the 10 ms timer stays as a floor. Queued,
+    // so that the pass runs from the event loop and never inside the port's own signal.
+    connect(MachineLink::events(), &MachineLinkEvents::dataArrived, this, &frmMain::onProcessData,
+            Qt::QueuedConnection);
 }
 
 void frmMain::colorButton(QWidget *button, const QColor &color)

@@ -3,6 +3,7 @@
 #include "dialogue/commandqueue.h"
 #include "dialogue/jobrules.h"
 #include "dialogue/jogrules.h"
+#include "dialogue/lostreplies.h"
 #include "dialogue/manualcommands.h"
 #include "dialogue/statusreport.h"
 #include "drawers/gcodedrawer.h"
@@ -22,8 +23,12 @@
 #include <memory>
 
 class GcodeLoadPipeline;
+namespace ProgramFile {
+class LineSource;
+}
 class QMessageBox;
 class QSettings;
+class SettingsReader;
 class TaskbarProgress;
 class frmSettings;
 
@@ -63,6 +68,7 @@ private:
     void colorButton(QWidget *button, const QColor &color);
     void adjustCheckBoxTexts();
     void releaseMotorsAndCloseLink();
+    void fitToAvailableScreen();
 
     Ui::frmMain *ui;
     frmSettings *m_settings = nullptr;      // child of the window
@@ -119,6 +125,9 @@ public:
 
     // The TCP port of the controller; tests point it at their own loopback listener.
     void setControllerTcpPort(quint16 port) { controllerTcpPort = port; }
+    // Selects the named interface (a serial port, or ETHERNET) in the connection row; says
+    // in the console when there is none of that name.
+    void preselectInterface(const QString &name);
 
 private slots:
     void on_btnConnect_clicked();
@@ -130,6 +139,7 @@ private:
     void refreshPortList();
     void showLinkState();
     bool openSelectedLink();
+    QString serialOpenFailureText(const QString &portName) const;
     void startDialogue();
     void receiveFramedPackets();
     void consumePayload(const QString &payload);
@@ -158,6 +168,8 @@ private slots:
     void on_cmdClearConsole_clicked();
 
 private:
+    // Only with commandQueue not empty: whether its head must wait whatever the buffer's room.
+    bool senderHeld() const;
     void writeCommandLine(const CommandEntry &entry);
     void sendControlPacket(char byte);
     int appendConsoleLine(const QString &text);
@@ -213,6 +225,18 @@ private:
     QStringList receivedLines;      // read from the link, not yet processed
     QString response;               // the head command's reply collected so far
 
+    // ---- Lost replies (dialogue/frmmain_lostreplies.cpp)
+private:
+    // Called by the status report handler with the reported state.
+    void watchForLostReplies(int state);
+    void forgetLostReplies();
+    void askAboutLostReplies(const RowsInDoubt &rows);
+    void showLostRepliesQuestion(const RowsInDoubt &rows);
+    void continueAfterLostReplies(const RowsInDoubt &rows);
+
+    LostReplyWatch lostReplyWatch;
+    bool lostReplyQuestionOpen = false;   // holds the sender until the operator answers
+
     // ---- Job control (dialogue/frmmain_job.cpp)
 public:
     // The 500 ms parser and spindle tick, which asks "$G" about once a second; tests that
@@ -241,7 +265,10 @@ private:
     // Called by the sender and the reply processor for every command of a job.
     void markRowSent(int tableIndex);
     void followJobOnReply(const CommandEntry &head);
+    // What follows the answer to row lastProcessedRow: more rows, or the job transferred.
+    void continueJobAfterRow(bool programEnd);
     void followParserStateReply(const CommandEntry &head);
+    void followProgramEndReply(const CommandEntry &head);
     void followCheckModeReply(const CommandEntry &head);
     void markRowProcessed(int row);
     void holdJobOnError(const CommandEntry &head);
@@ -261,6 +288,10 @@ private:
     bool endReplyPass = false;      // the abort's end leaves the rest of the lines to the next tick
 
     // ---- Program files and editing (app/frmmain_program.cpp)
+public:
+    // Opens the start-up file of a command line (the constructor passes the process's).
+    void openStartupFile(const QStringList &arguments);
+
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -274,10 +305,10 @@ private:
     bool on_actFileSave_triggered();
     bool on_actFileSaveAs_triggered();
     bool openProgramFile(const QString &fileName);
-    void openStartupFile(const QStringList &arguments);
     void loadProgram(QStringList lines);
+    void loadProgramLines(ProgramFile::LineSource &lines);
     void resetProgramDocument();
-    void fillProgramModel(QStringList &lines, GcodeLoadPipeline &pipeline);
+    void fillProgramModel(ProgramFile::LineSource &lines, GcodeLoadPipeline &pipeline);
     bool writeProgramFile(const QString &fileName, const GCodeTableModel &model);
     bool confirmDiscard(bool heightmap);
     void rememberRecentFile(const QString &fileName);
@@ -312,7 +343,11 @@ private:
     void applyViewDefaults();
     void styleVisualizerButtons(const QColor &background);
     void showToolFromStatus(int state);
+    void moveToolTo(const QVector3D &position);
     void colourPassedSegments(const QVector3D &toolPosition);
+    void markSegmentsDrawn(const QList<int> &passed);
+    // After every reply (replies call it): check mode's progress on the toolpath.
+    void showCheckModeProgress();
     // The view's side of the table reset and of job done (job control calls them).
     void clearDrawnSegments();
     void markCurrentSegmentDrawn();
@@ -430,8 +465,23 @@ private slots:
 
 private:
     void loadSettings();
+    void loadDialogSettings(const SettingsReader &read);
+    void loadPanelAndOverrideSettings(const SettingsReader &read);
+    void loadStoredOrigin(const SettingsReader &read);
+    void loadWindowGeometry(const SettingsReader &read);
+    void loadCommandSettings(const SettingsReader &read);
+    void loadJogSelectors(const SettingsReader &read);
+    void loadColors(const SettingsReader &read);
+    void loadPanelStates(const SettingsReader &read);
+    void fitCommandLineHeight();
     void applySettings();
     void saveSettings();
+    void saveDialogSettings(QSettings &set) const;
+    void saveWindowSettings(QSettings &set) const;
+
+    // Set while loadSettings fills the widgets, so their change handlers can skip work
+    // (the heightmap's recomputation) until every value has arrived.
+    bool settingsLoading = false;
 
     // ---- Handwheel and tool setter (handwheel/)
 };

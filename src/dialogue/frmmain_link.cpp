@@ -4,6 +4,7 @@
 
 #include "link/machinelink.h"
 #include "link/pakt.h"
+#include "link/serialadvice.h"
 #include "settings/frmsettings.h"
 
 #include <QDebug>
@@ -38,6 +39,26 @@ void frmMain::refreshPortList()
     if (defaultRate >= 0)
         ui->comboBaud->setCurrentIndex(defaultRate);
     // TODO: the handwheel port's line settings (115200 baud, 8N1, no flow control).
+}
+
+void frmMain::preselectInterface(const QString &name)
+{
+    const int index = ui->comboInterface->findText(name, Qt::MatchFixedString);
+    if (index < 0) {
+        appendConsoleLine(tr("There is no interface named %1; choose one from the list.").arg(name));
+        return;
+    }
+    ui->comboInterface->setCurrentIndex(index);
+}
+
+QString frmMain::serialOpenFailureText(const QString &portName) const
+{
+    const QString advice = SerialAdvice::openFailureAdvice(MachineLink::serialError(), portName,
+                                                           SerialAdvice::probeDevice(portName));
+    QString text = tr("Serial port error: ") + MachineLink::errorString();
+    if (!advice.isEmpty())
+        text += QStringLiteral(". ") + advice;
+    return text;
 }
 
 void frmMain::on_btnReload_clicked()
@@ -89,7 +110,7 @@ bool frmMain::openSelectedLink()
     if (ui->comboInterface->currentText() != ethernetInterface) {
         const qint32 baud = ui->comboBaud->currentText().toInt();
         if (!MachineLink::openSerial(ui->comboInterface->currentText(), baud)) {
-            appendConsoleLine(tr("Serial port error: ") + MachineLink::errorString());
+            appendConsoleLine(serialOpenFailureText(ui->comboInterface->currentText()));
             qDebug() << "Coultdn't open serial port";
             return false;
         }

@@ -1,4 +1,5 @@
 #include "link/machinelink.h"
+#include "link/serialadvice.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -22,7 +23,7 @@ public:
             // then on; left open it would report the same error in a busy loop.
             const bool deviceGone = error == QSerialPort::ResourceError || error == QSerialPort::ReadError;
             if (deviceGone && serialPort.isOpen()) {
-                const QString reason = serialPort.errorString();
+                const QString reason = lostSerialReason();
                 serialPort.close();
                 emit events.linkLost(reason);
             }
@@ -34,6 +35,15 @@ public:
                 emit events.linkLost(socket.errorString());
             }
         });
+    }
+
+    // The port's own text names no cause; the advice says what the operator can do.
+    QString lostSerialReason() const
+    {
+        const QString portName = serialPort.portName();
+        const QString advice = SerialAdvice::openFailureAdvice(QSerialPort::ResourceError, portName,
+                                                               SerialAdvice::probeDevice(portName));
+        return serialPort.errorString() + QStringLiteral(". ") + advice;
     }
 
     QSerialPort serialPort;
@@ -175,6 +185,11 @@ QString errorString()
 {
     QIODevice *device = activeDevice();
     return device ? device->errorString() : QString();
+}
+
+QSerialPort::SerialPortError serialError()
+{
+    return state().serialPort.error();
 }
 
 void close()

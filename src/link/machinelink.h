@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QSerialPort>
 #include <QString>
 
 // The one connection to the motion controller: a serial port or a TCP socket behind a
@@ -49,6 +50,8 @@ bool canReadLine();
 qint64 bytesAvailable();
 qint64 read(char *buffer, qint64 maximum);
 QString errorString();
+// The serial port's last error, for telling the operator what to do about it.
+QSerialPort::SerialPortError serialError();
 // Closes the port and the socket, whichever interface is selected.
 void close();
 

@@ -27,6 +27,12 @@ bool GcodeLoadPipeline::addLine(const QString &line, GcodeProgramRow &row)
     return true;
 }
 
+void GcodeLoadPipeline::noteLeftOutNulBytes(int count)
+{
+    if (count > 0)
+        addWarning(0, QStringLiteral("%1 NUL bytes were left out").arg(count));
+}
+
 void GcodeLoadPipeline::buildSegments(GcodeViewParse &view, double arcPrecision, bool degreeMode)
 {
     view.buildSegments(m_parser, arcPrecision, degreeMode);

@@ -35,6 +35,9 @@ public:
     // otherwise fills row and returns true.
     bool addLine(const QString &line, GcodeProgramRow &row);
 
+    // A file warning (row 0) for NUL bytes the reader left out, when there were any.
+    void noteLeftOutNulBytes(int count);
+
     int linesRead() const { return m_linesRead; }
     int rowCount() const { return m_rowLastPoints.size(); }
     GcodeParser &parser() { return m_parser; }

@@ -1,9 +1,12 @@
 // The main window's side of the settings: settings.ini read once at start-up into the
-// dialog's widgets and the window's own targets, applied, and written once at exit.
+// dialog's widgets and the window's own targets, applied, and written at exit.
 #include "app/frmmain.h"
 #include "settings/frmsettings.h"
+#include "settings/settingsreader.h"
 #include "ui_frmmain.h"
 
+#include <QHeaderView>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTextCodec>
 
@@ -15,29 +18,196 @@ void useSettingsFormat(QSettings &set)
     set.setIniCodec(QTextCodec::codecForName("UTF-8"));
 }
 
+const QString userCommandsKey = QStringLiteral("userCommands%1");
+
+// The user command buttons "cmdUser0" … and the index their name ends in.
+QList<QPair<QToolButton *, int>> userCommandButtons(const QWidget *window)
+{
+    static const QRegularExpression name(QStringLiteral("^cmdUser\\d$"));
+    QList<QPair<QToolButton *, int>> buttons;
+    for (QToolButton *button : window->findChildren<QToolButton *>(name))
+        buttons.append({button, button->objectName().right(1).toInt()});
+    return buttons;
+}
+
 } // namespace
 
 void frmMain::loadSettings()
 {
     QSettings set(settingsFileName, QSettings::IniFormat);
     useSettingsFormat(set);
+    const SettingsReader read(set);
+    settingsLoading = true;
 
-    m_settings->setIgnoreErrors(set.value(QStringLiteral("ignoreErrors"), false).toBool());
-    m_settings->setUseM6(set.value(QStringLiteral("useM6"), false).toBool());
-    m_settings->setUseRotary(set.value(QStringLiteral("useRotary"), false).toBool());
-    m_settings->setShowProgramCommands(set.value(QStringLiteral("showProgramCommands"), false).toBool());
-    m_settings->setShowUICommands(set.value(QStringLiteral("showUICommands"), false).toBool());
-    m_settings->setQueryStateTime(set.value(QStringLiteral("queryStateTime"), 100).toInt());
-    m_settings->setUnits(set.value(QStringLiteral("units"), 0).toInt());
-    m_settings->setIpAddress(set.value(QStringLiteral("ipaddress"), frmSettings::defaultIpAddress()).toString());
-
-    m_settings->setArcLength(set.value(QStringLiteral("arcLength"), 0).toDouble());
-    m_settings->setArcDegree(set.value(QStringLiteral("arcDegree"), 0).toDouble());
-    m_settings->setArcDegreeMode(set.value(QStringLiteral("arcDegreeMode"), true).toBool());
-    m_settings->setRapidSpeed(set.value(QStringLiteral("rapidSpeed"), 0).toInt());
+    loadDialogSettings(read);
+    loadPanelAndOverrideSettings(read);
+    loadStoredOrigin(read);
+    m_settings->setIpAddress(read.text(QStringLiteral("ipaddress"), frmSettings::defaultIpAddress()));
     loadProgramFileSettings(set);
+    // TODO: the heightmap settings: recentHeightmaps and the heightmap fields, loaded here by
+    // loadHeightmapSettings(set).
+    loadWindowGeometry(read);
+    storedKeyboardControl = read.boolean(QStringLiteral("keyboardControl"), false);
+    loadCommandSettings(read);
+    loadJogSelectors(read);
+    loadColors(read);
+    ui->tblProgram->horizontalHeader()->restoreState(read.bytes(QStringLiteral("header")));
 
     applySettings();
+    show();
+    ui->scrollArea->updateMinimumWidth();
+    loadPanelStates(read);
+    ui->cboCommand->addItems(read.textList(QStringLiteral("recentCommands")));
+    ui->cboCommand->setCurrentIndex(-1);
+    settingsLoading = false;
+}
+
+// The keys the dialog's widgets hold, from fontSize to the panel switches.
+void frmMain::loadDialogSettings(const SettingsReader &read)
+{
+    frmSettings *s = m_settings;
+    s->setFontSize(read.integer(QStringLiteral("fontSize"), 9));
+    s->setIgnoreErrors(read.boolean(QStringLiteral("ignoreErrors"), false));
+    s->setAutoLine(read.boolean(QStringLiteral("autoLine"), true));
+    s->setUseM6(read.boolean(QStringLiteral("useM6"), false));
+    s->setUseRotary(read.boolean(QStringLiteral("useRotary"), false));
+    s->setToolDiameter(read.number(QStringLiteral("toolDiameter"), 3));
+    s->setToolLength(read.number(QStringLiteral("toolLength"), 15));
+    s->setAntialiasing(read.boolean(QStringLiteral("antialiasing"), true));
+    s->setMsaa(read.boolean(QStringLiteral("msaa"), true));
+    s->setVsync(read.boolean(QStringLiteral("vsync"), false));
+    s->setZBuffer(read.boolean(QStringLiteral("zBuffer"), false));
+    s->setSimplify(read.boolean(QStringLiteral("simplify"), false));
+    s->setSimplifyPrecision(read.number(QStringLiteral("simplifyPrecision"), 0));
+    s->setGrayscaleSegments(read.boolean(QStringLiteral("grayscaleSegments"), false));
+    s->setGrayscaleSCode(read.boolean(QStringLiteral("grayscaleSCode"), true));
+    s->setDrawModeVectors(read.boolean(QStringLiteral("drawModeVectors"), true));
+    s->setMoveOnRestore(read.boolean(QStringLiteral("moveOnRestore"), false));
+    s->setRestoreMode(read.integer(QStringLiteral("restoreMode"), 0));
+    s->setLineWidth(read.number(QStringLiteral("lineWidth"), 1));
+    s->setArcLength(read.number(QStringLiteral("arcLength"), 0));
+    s->setArcDegree(read.number(QStringLiteral("arcDegree"), 0));
+    s->setArcDegreeMode(read.boolean(QStringLiteral("arcDegreeMode"), true));
+    s->setShowProgramCommands(read.boolean(QStringLiteral("showProgramCommands"), false));
+    s->setShowUICommands(read.boolean(QStringLiteral("showUICommands"), false));
+    s->setSpindleSpeedMin(read.integer(QStringLiteral("spindleSpeedMin"), 0));
+    s->setSpindleSpeedMax(read.integer(QStringLiteral("spindleSpeedMax"), 100));
+    s->setLaserPowerMin(read.integer(QStringLiteral("laserPowerMin"), 0));
+    s->setLaserPowerMax(read.integer(QStringLiteral("laserPowerMax"), 100));
+    s->setRapidSpeed(read.integer(QStringLiteral("rapidSpeed"), 0));
+    s->setHeightmapProbingFeed(read.integer(QStringLiteral("heightmapProbingFeed"), 0));
+    s->setAcceleration(read.integer(QStringLiteral("acceleration"), 10));
+    s->setToolAngle(read.number(QStringLiteral("toolAngle"), 0));
+    s->setToolType(read.integer(QStringLiteral("toolType"), 0));
+    s->setFps(read.integer(QStringLiteral("fps"), 60));
+    s->setQueryStateTime(read.integer(QStringLiteral("queryStateTime"), 100));
+    s->setPanelUserCommandsVisible(read.boolean(QStringLiteral("panelUserCommandsVisible"), true));
+    s->setPanelHeightmapVisible(read.boolean(QStringLiteral("panelHeightmapVisible"), true));
+    s->setPanelSpindleVisible(read.boolean(QStringLiteral("panelSpindleVisible"), true));
+    s->setPanelOverridingVisible(read.boolean(QStringLiteral("panelOverridingVisible"), true));
+    s->setPanelJogVisible(read.boolean(QStringLiteral("panelJogVisible"), true));
+}
+
+// The console height, autoscroll, the spindle speed inside its configured range, the
+// overrides and the units.
+void frmMain::loadPanelAndOverrideSettings(const SettingsReader &read)
+{
+    ui->grpConsole->setMinimumHeight(qMax(0, read.integer(QStringLiteral("consoleMinHeight"), 100)));
+    ui->chkAutoScroll->setChecked(read.boolean(QStringLiteral("autoScroll"), true));
+
+    ui->slbSpindle->setRatio(100);
+    ui->slbSpindle->setMinimum(m_settings->spindleSpeedMin());
+    ui->slbSpindle->setMaximum(m_settings->spindleSpeedMax());
+    ui->slbSpindle->setValue(read.integer(QStringLiteral("spindleSpeed"), 100));
+
+    const std::pair<SliderBox *, QString> overrides[] = {{ui->slbFeedOverride, QStringLiteral("feedOverride")},
+                                                         {ui->slbRapidOverride, QStringLiteral("rapidOverride")},
+                                                         {ui->slbSpindleOverride, QStringLiteral("spindleOverride")}};
+    for (const auto &[box, key] : overrides) {
+        box->setChecked(read.boolean(key, false));
+        box->setValue(read.integer(key + QStringLiteral("Value"), 100));
+    }
+    m_settings->setUnits(read.integer(QStringLiteral("units"), 0));
+}
+
+void frmMain::loadStoredOrigin(const SettingsReader &read)
+{
+    storedX = read.number(QStringLiteral("storedX"), 0);
+    storedY = read.number(QStringLiteral("storedY"), 0);
+    storedZ = read.number(QStringLiteral("storedZ"), 0);
+    ui->cmdRestoreOrigin->setToolTip(tr("Restore origin:\n%1, %2, %3").arg(storedX).arg(storedY).arg(storedZ));
+}
+
+void frmMain::loadWindowGeometry(const SettingsReader &read)
+{
+    restoreGeometry(read.bytes(QStringLiteral("formGeometry")));
+    const QSize settingsSize = read.size(QStringLiteral("formSettingsSize"));
+    if (settingsSize.isValid())
+        m_settings->resize(settingsSize);
+
+    const QByteArray splitterState = read.bytes(QStringLiteral("splitter"));
+    if (splitterState.isEmpty() || !ui->splitter->restoreState(splitterState)) {
+        ui->splitter->setStretchFactor(0, 1);
+        ui->splitter->setStretchFactor(1, 1);
+    }
+    ui->chkAutoScroll->setVisible(ui->splitter->sizes().value(1) != 0);
+    adjustCheckBoxTexts();
+    fitCommandLineHeight();
+}
+
+void frmMain::loadCommandSettings(const SettingsReader &read)
+{
+    m_settings->setAutoCompletion(read.boolean(QStringLiteral("autoCompletion"), true));
+    m_settings->setTouchCommand(
+        read.text(QStringLiteral("touchCommand"), QStringLiteral("G21G91G38.2Z-30F80; G0Z1; G38.2Z-2F10")));
+    m_settings->setSafePositionCommand(
+        read.text(QStringLiteral("safePositionCommand"), QStringLiteral("G21G90; G53G0Z10")));
+    for (const auto &[button, i] : userCommandButtons(this))
+        m_settings->setUserCommands(i, read.text(userCommandsKey.arg(i)));
+}
+
+// An empty or missing list leaves the selector's own items; the stored choice is found by
+// its text.
+void frmMain::loadJogSelectors(const SettingsReader &read)
+{
+    const std::pair<ComboBoxKey *, QString> selectors[] = {{ui->cboJogStep, QStringLiteral("jogStep")},
+                                                           {ui->cboJogFeed, QStringLiteral("jogFeed")}};
+    for (const auto &[selector, key] : selectors) {
+        selector->setItems(read.textList(key + QStringLiteral("s")));
+        selector->setCurrentIndex(selector->findText(read.text(key), Qt::MatchFixedString));
+    }
+}
+
+void frmMain::loadColors(const SettingsReader &read)
+{
+    const std::pair<const char *, QColor> colors[] = {
+        {"ToolpathNormal", QColor(0, 0, 0)},        {"ToolpathDrawn", QColor(217, 217, 217)},
+        {"ToolpathHighlight", QColor(145, 130, 230)}, {"ToolpathZMovement", QColor(255, 0, 0)},
+        {"ToolpathStart", QColor(255, 0, 0)},       {"ToolpathEnd", QColor(0, 255, 0)},
+        {"VisualizerBackground", QColor(255, 255, 255)}, {"VisualizerText", QColor(0, 0, 0)},
+        {"Tool", QColor(255, 153, 0)}};
+    for (const auto &[name, fallback] : colors)
+        m_settings->setColorByName(QLatin1String(name), read.color(QLatin1String(name), fallback));
+}
+
+// Setting a panel's expanded state runs its toggled slot.
+void frmMain::loadPanelStates(const SettingsReader &read)
+{
+    const std::pair<QGroupBox *, QString> panels[] = {{ui->grpUserCommands, QStringLiteral("userCommandsPanel")},
+                                                      {ui->grpHeightMap, QStringLiteral("heightmapPanel")},
+                                                      {ui->grpSpindle, QStringLiteral("spindlePanel")},
+                                                      {ui->grpOverriding, QStringLiteral("feedPanel")}};
+    for (const auto &[panel, key] : panels)
+        panel->setChecked(read.boolean(key, true));
+}
+
+// The console's command line keeps its height, and its two buttons take the same.
+void frmMain::fitCommandLineHeight()
+{
+    const int height = ui->cboCommand->height();
+    ui->cboCommand->setMinimumHeight(height);
+    ui->cmdClearConsole->setFixedHeight(height);
+    ui->cmdCommandSend->setFixedHeight(height);
 }
 
 void frmMain::applySettings()
@@ -50,21 +220,99 @@ void frmMain::saveSettings()
 {
     QSettings set(settingsFileName, QSettings::IniFormat);
     useSettingsFormat(set);
-
-    set.setValue(QStringLiteral("ignoreErrors"), m_settings->ignoreErrors());
-    set.setValue(QStringLiteral("useM6"), m_settings->useM6());
-    set.setValue(QStringLiteral("useRotary"), m_settings->useRotary());
-    set.setValue(QStringLiteral("showProgramCommands"), m_settings->showProgramCommands());
-    set.setValue(QStringLiteral("showUICommands"), m_settings->showUICommands());
-    set.setValue(QStringLiteral("queryStateTime"), m_settings->queryStateTime());
-    set.setValue(QStringLiteral("units"), m_settings->units());
-    set.setValue(QStringLiteral("ipaddress"), m_settings->ipAddress());
-
-    set.setValue(QStringLiteral("arcLength"), m_settings->arcLength());
-    set.setValue(QStringLiteral("arcDegree"), m_settings->arcDegree());
-    set.setValue(QStringLiteral("arcDegreeMode"), m_settings->arcDegreeMode());
-    set.setValue(QStringLiteral("rapidSpeed"), m_settings->rapidSpeed());
+    saveDialogSettings(set);
+    saveWindowSettings(set);
     saveProgramFileSettings(set);
+    // TODO: the heightmap settings: recentHeightmaps and the heightmap fields, saved here by
+    // saveHeightmapSettings(set).
+}
+
+void frmMain::saveDialogSettings(QSettings &set) const
+{
+    const frmSettings *s = m_settings;
+    set.setValue(QStringLiteral("fontSize"), s->fontSize());
+    set.setValue(QStringLiteral("ignoreErrors"), s->ignoreErrors());
+    set.setValue(QStringLiteral("autoLine"), s->autoLine());
+    set.setValue(QStringLiteral("useM6"), s->useM6());
+    set.setValue(QStringLiteral("useRotary"), s->useRotary());
+    set.setValue(QStringLiteral("toolDiameter"), s->toolDiameter());
+    set.setValue(QStringLiteral("toolLength"), s->toolLength());
+    set.setValue(QStringLiteral("antialiasing"), s->antialiasing());
+    set.setValue(QStringLiteral("msaa"), s->msaa());
+    set.setValue(QStringLiteral("vsync"), s->vsync());
+    set.setValue(QStringLiteral("zBuffer"), s->zBuffer());
+    set.setValue(QStringLiteral("simplify"), s->simplify());
+    set.setValue(QStringLiteral("simplifyPrecision"), s->simplifyPrecision());
+    set.setValue(QStringLiteral("grayscaleSegments"), s->grayscaleSegments());
+    set.setValue(QStringLiteral("grayscaleSCode"), s->grayscaleSCode());
+    set.setValue(QStringLiteral("drawModeVectors"), s->drawModeVectors());
+    set.setValue(QStringLiteral("moveOnRestore"), s->moveOnRestore());
+    set.setValue(QStringLiteral("restoreMode"), s->restoreMode());
+    set.setValue(QStringLiteral("lineWidth"), s->lineWidth());
+    set.setValue(QStringLiteral("arcLength"), s->arcLength());
+    set.setValue(QStringLiteral("arcDegree"), s->arcDegree());
+    set.setValue(QStringLiteral("arcDegreeMode"), s->arcDegreeMode());
+    set.setValue(QStringLiteral("showProgramCommands"), s->showProgramCommands());
+    set.setValue(QStringLiteral("showUICommands"), s->showUICommands());
+    set.setValue(QStringLiteral("spindleSpeedMin"), s->spindleSpeedMin());
+    set.setValue(QStringLiteral("spindleSpeedMax"), s->spindleSpeedMax());
+    set.setValue(QStringLiteral("laserPowerMin"), s->laserPowerMin());
+    set.setValue(QStringLiteral("laserPowerMax"), s->laserPowerMax());
+    set.setValue(QStringLiteral("rapidSpeed"), s->rapidSpeed());
+    set.setValue(QStringLiteral("heightmapProbingFeed"), s->heightmapProbingFeed());
+    set.setValue(QStringLiteral("acceleration"), s->acceleration());
+    set.setValue(QStringLiteral("toolAngle"), s->toolAngle());
+    set.setValue(QStringLiteral("toolType"), s->toolType());
+    set.setValue(QStringLiteral("fps"), s->fps());
+    set.setValue(QStringLiteral("queryStateTime"), s->queryStateTime());
+    set.setValue(QStringLiteral("panelUserCommandsVisible"), s->panelUserCommandsVisible());
+    set.setValue(QStringLiteral("panelHeightmapVisible"), s->panelHeightmapVisible());
+    set.setValue(QStringLiteral("panelSpindleVisible"), s->panelSpindleVisible());
+    set.setValue(QStringLiteral("panelOverridingVisible"), s->panelOverridingVisible());
+    set.setValue(QStringLiteral("panelJogVisible"), s->panelJogVisible());
+    set.setValue(QStringLiteral("units"), s->units());
+    set.setValue(QStringLiteral("ipaddress"), s->ipAddress());
+    set.setValue(QStringLiteral("autoCompletion"), s->autoCompletion());
+    set.setValue(QStringLiteral("touchCommand"), s->touchCommand());
+    set.setValue(QStringLiteral("safePositionCommand"), s->safePositionCommand());
+    for (const auto &[button, i] : userCommandButtons(this))
+        set.setValue(userCommandsKey.arg(i), s->userCommands(i));
+    for (const QString &name : s->colorNames())
+        set.setValue(name, s->colorByName(name).name());
+}
+
+void frmMain::saveWindowSettings(QSettings &set) const
+{
+    set.setValue(QStringLiteral("consoleMinHeight"), ui->grpConsole->minimumHeight());
+    set.setValue(QStringLiteral("autoScroll"), ui->chkAutoScroll->isChecked());
+    set.setValue(QStringLiteral("spindleSpeed"), ui->slbSpindle->value());
+    const std::pair<const SliderBox *, QString> overrides[] = {{ui->slbFeedOverride, QStringLiteral("feedOverride")},
+                                                               {ui->slbRapidOverride, QStringLiteral("rapidOverride")},
+                                                               {ui->slbSpindleOverride, QStringLiteral("spindleOverride")}};
+    for (const auto &[box, key] : overrides) {
+        set.setValue(key, box->isChecked());
+        set.setValue(key + QStringLiteral("Value"), box->value());
+    }
+    set.setValue(QStringLiteral("storedX"), storedX);
+    set.setValue(QStringLiteral("storedY"), storedY);
+    set.setValue(QStringLiteral("storedZ"), storedZ);
+    set.setValue(QStringLiteral("formGeometry"), saveGeometry());
+    set.setValue(QStringLiteral("formSettingsSize"), m_settings->size());
+    set.setValue(QStringLiteral("splitter"), ui->splitter->saveState());
+    set.setValue(QStringLiteral("header"), ui->tblProgram->horizontalHeader()->saveState());
+    set.setValue(QStringLiteral("keyboardControl"), ui->chkKeyboardControl->isChecked());
+    set.setValue(QStringLiteral("jogSteps"), ui->cboJogStep->items());
+    set.setValue(QStringLiteral("jogStep"), ui->cboJogStep->currentText());
+    set.setValue(QStringLiteral("jogFeeds"), ui->cboJogFeed->items());
+    set.setValue(QStringLiteral("jogFeed"), ui->cboJogFeed->currentText());
+    set.setValue(QStringLiteral("userCommandsPanel"), ui->grpUserCommands->isChecked());
+    set.setValue(QStringLiteral("heightmapPanel"), ui->grpHeightMap->isChecked());
+    set.setValue(QStringLiteral("spindlePanel"), ui->grpSpindle->isChecked());
+    set.setValue(QStringLiteral("feedPanel"), ui->grpOverriding->isChecked());
+    QStringList recentCommands;
+    for (int i = 0; i < ui->cboCommand->count(); ++i)
+        recentCommands << ui->cboCommand->itemText(i);
+    set.setValue(QStringLiteral("recentCommands"), recentCommands);
 }
 
 // The dialog is modeless and its widgets are the settings, so nothing is copied back.

@@ -1,28 +1,87 @@
 #include "frmsettings.h"
 #include "ui_frmsettings.h"
 
+#include "settings/settingsrules.h"
+#include "widgets/colorpicker.h"
+
+#include <QApplication>
 #include <QGroupBox>
+#include <QIntValidator>
+#include <QLineEdit>
 #include <QListWidgetItem>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QScrollBar>
+
+#include <cmath>
+
+namespace {
+
+const QString colorPickerPrefix = QStringLiteral("clp");
+
+// A stored index the combo box does not have selects its first item, never none.
+void selectIndexOrFirst(QComboBox *combo, int index)
+{
+    combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : 0);
+}
+
+// A number that is no number (NaN, infinite) would show as such and spread into the view.
+void setFiniteValue(QDoubleSpinBox *field, double value)
+{
+    field->setValue(std::isfinite(value) ? value : 0);
+}
+
+// A typed number out of range leaves the selector as it is.
+void setTypedNumber(QComboBox *combo, int number)
+{
+    if (SettingsRules::typedNumber(QString::number(number)))
+        combo->setCurrentText(QString::number(number));
+}
+
+int typedNumberOf(const QComboBox *combo)
+{
+    return SettingsRules::typedNumber(combo->currentText()).value_or(0);
+}
+
+} // namespace
 
 frmSettings::frmSettings(QWidget *parent)
     : QDialog(parent)
     , ui(new Ui::frmSettings)
+    , typedNumberValidator(new QIntValidator(SettingsRules::minimumTypedNumber, SettingsRules::maximumTypedNumber, this))
 {
     ui->setupUi(this);
+    // A status query every 0 ms would spin the window.
+    ui->txtQueryStateTime->setMinimum(minimumQueryStateTime);
+    makeEnablingLinks();
     // Every number field shows and takes "." whatever the system locale.
     setLocale(QLocale::c());
+    ui->cboFps->setValidator(typedNumberValidator);
+    ui->cboFontSize->setValidator(typedNumberValidator);
     fillCategories();
     connect(ui->scrollSettings->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &frmSettings::onScrollBarValueChanged);
     ui->txtIP->setInputMask(QStringLiteral("000.000.000.000"));
-    connect(ui->radArcDegreeMode, &QRadioButton::toggled, ui->txtArcDegree, &QWidget::setEnabled);
+    // TODO: the network test (ping of the controller's address) for btnTestNetwork.
+    ui->btnTestNetwork->setEnabled(false);
 }
 
 frmSettings::~frmSettings()
 {
     delete ui;
+}
+
+void frmSettings::makeEnablingLinks()
+{
+    connect(ui->chkAntialiasing, &QCheckBox::toggled, ui->radMSAA, &QWidget::setEnabled);
+    connect(ui->chkGrayscale, &QCheckBox::toggled, ui->radGrayscaleS, &QWidget::setEnabled);
+    connect(ui->chkGrayscale, &QCheckBox::toggled, ui->radGrayscaleZ, &QWidget::setEnabled);
+    connect(ui->chkVSync, &QCheckBox::toggled, ui->cboFps, &QWidget::setDisabled);
+    connect(ui->chkVSync, &QCheckBox::toggled, ui->lblFps, &QWidget::setDisabled);
+    connect(ui->chkMoveOnRestore, &QCheckBox::toggled, ui->cboRestoreMode, &QWidget::setEnabled);
+    connect(ui->radArcDegreeMode, &QRadioButton::toggled, ui->txtArcDegree, &QWidget::setEnabled);
+    connect(ui->chkSimplify, &QCheckBox::toggled, ui->lblSimpilyPrecision, &QWidget::setEnabled);
+    connect(ui->chkSimplify, &QCheckBox::toggled, ui->txtSimplifyPrecision, &QWidget::setEnabled);
 }
 
 QString frmSettings::defaultIpAddress()
@@ -89,90 +148,174 @@ void frmSettings::on_cmdCancel_clicked()
     reject();
 }
 
-bool frmSettings::ignoreErrors() const
+void frmSettings::on_cmdDefaults_clicked()
 {
-    return ui->chkIgnoreErrors->isChecked();
+    if (QMessageBox::warning(this, QApplication::applicationDisplayName(), tr("Reset settings to default values?"),
+                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)
+        == QMessageBox::Yes)
+        resetToDefaults();
 }
 
-void frmSettings::setIgnoreErrors(bool ignore)
+// The values of "Set to defaults", which are not those of a missing key. The rotary axis,
+// the UI commands, the user commands panel, vsync, the automatic parser state and the
+// user commands are left as they are.
+void frmSettings::resetToDefaults()
 {
-    ui->chkIgnoreErrors->setChecked(ignore);
+    setIgnoreErrors(false);
+    setIpAddress(defaultIpAddress());
+    setQueryStateTime(40);
+    setRapidSpeed(2000);
+    setAcceleration(100);
+    setSpindleSpeedMin(0);
+    setSpindleSpeedMax(10000);
+    setLaserPowerMin(0);
+    setLaserPowerMax(100);
+
+    setTouchCommand(QStringLiteral("G21G91G38.2Z-30F100; G0Z1; G38.2Z-2F10"));
+    setSafePositionCommand(QStringLiteral("G21G90; G53G0Z0"));
+    setMoveOnRestore(false);
+    setRestoreMode(0);
+    setHeightmapProbingFeed(10);
+    setUnits(0);
+
+    setArcLength(0);
+    setArcDegreeMode(true);
+    setArcDegree(5);
+    setLineWidth(1.5);
+    setAntialiasing(true);
+    setMsaa(true);
+    setSimplify(true);
+    setSimplifyPrecision(0);
+    setFps(60);
+    setZBuffer(false);
+    setGrayscaleSegments(false);
+    setGrayscaleSCode(true);
+    setDrawModeVectors(true);
+
+    setToolType(1);
+    setToolAngle(15);
+    setToolDiameter(3);
+    setToolLength(30);
+
+    setShowProgramCommands(false);
+    setAutoCompletion(true);
+    setPanelOverridingVisible(true);
+    setPanelHeightmapVisible(true);
+    setPanelJogVisible(true);
+    setPanelSpindleVisible(true);
+
+    setColorByName(QStringLiteral("Tool"), QColor(255, 153, 0));
+    setColorByName(QStringLiteral("VisualizerBackground"), QColor(255, 255, 255));
+    setColorByName(QStringLiteral("VisualizerText"), QColor(0, 0, 0));
+    setColorByName(QStringLiteral("ToolpathNormal"), QColor(0, 0, 0));
+    setColorByName(QStringLiteral("ToolpathDrawn"), QColor(217, 217, 217));
+    setColorByName(QStringLiteral("ToolpathHighlight"), QColor(145, 130, 230));
+    setColorByName(QStringLiteral("ToolpathZMovement"), QColor(255, 0, 0));
+    setColorByName(QStringLiteral("ToolpathStart"), QColor(255, 0, 0));
+    setColorByName(QStringLiteral("ToolpathEnd"), QColor(0, 255, 0));
+
+    setFontSize(9);
 }
 
-bool frmSettings::useM6() const
+void frmSettings::on_cboToolType_currentIndexChanged(int index)
 {
-    return ui->chkUseM6->isChecked();
+    const bool conic = index == 1;
+    ui->lblToolAngle->setEnabled(conic);
+    ui->txtToolAngle->setEnabled(conic);
 }
 
-void frmSettings::setUseM6(bool use)
+// Only a whole number in range reaches the style sheet: any other text would be pasted into
+// it as written.
+void frmSettings::on_cboFontSize_currentTextChanged(const QString &text)
 {
-    ui->chkUseM6->setChecked(use);
+    if (const std::optional<int> size = SettingsRules::typedNumber(text))
+        qApp->setStyleSheet(SettingsRules::withFontSize(qApp->styleSheet(), *size));
 }
 
-bool frmSettings::useRotary() const
+void frmSettings::on_radDrawModeVectors_toggled(bool checked)
 {
-    return ui->chkEnableRotaryAxis->isChecked();
+    ui->chkSimplify->setEnabled(checked);
+    const bool precision = checked && ui->chkSimplify->isChecked();
+    ui->lblSimpilyPrecision->setEnabled(precision);
+    ui->txtSimplifyPrecision->setEnabled(precision);
+    ui->radDrawModeRaster->setChecked(!checked);
 }
 
-void frmSettings::setUseRotary(bool use)
+void frmSettings::on_radDrawModeRaster_toggled(bool checked)
 {
-    ui->chkEnableRotaryAxis->setChecked(use);
+    ui->radDrawModeVectors->setChecked(!checked);
 }
 
-int frmSettings::queryStateTime() const
+void frmSettings::on_radGrayscaleS_toggled(bool checked)
 {
-    return ui->txtQueryStateTime->value();
+    ui->radGrayscaleZ->setChecked(!checked);
 }
 
-void frmSettings::setQueryStateTime(int milliseconds)
+void frmSettings::on_radGrayscaleZ_toggled(bool checked)
 {
-    ui->txtQueryStateTime->setValue(milliseconds);
+    ui->radGrayscaleS->setChecked(!checked);
 }
 
-int frmSettings::units() const
+// ---- Getters and setters, one pair per key
+
+QString frmSettings::ipAddress() const { return ui->txtIP->text(); }
+void frmSettings::setIpAddress(const QString &address) { ui->txtIP->setText(address); }
+
+bool frmSettings::ignoreErrors() const { return ui->chkIgnoreErrors->isChecked(); }
+void frmSettings::setIgnoreErrors(bool ignore) { ui->chkIgnoreErrors->setChecked(ignore); }
+bool frmSettings::autoLine() const { return ui->chkAutoLine->isChecked(); }
+void frmSettings::setAutoLine(bool autoLine) { ui->chkAutoLine->setChecked(autoLine); }
+bool frmSettings::useM6() const { return ui->chkUseM6->isChecked(); }
+void frmSettings::setUseM6(bool use) { ui->chkUseM6->setChecked(use); }
+bool frmSettings::useRotary() const { return ui->chkEnableRotaryAxis->isChecked(); }
+void frmSettings::setUseRotary(bool use) { ui->chkEnableRotaryAxis->setChecked(use); }
+
+int frmSettings::queryStateTime() const { return ui->txtQueryStateTime->value(); }
+void frmSettings::setQueryStateTime(int milliseconds) { ui->txtQueryStateTime->setValue(milliseconds); }
+int frmSettings::units() const { return ui->cboUnits->currentIndex(); }
+void frmSettings::setUnits(int units) { selectIndexOrFirst(ui->cboUnits, units); }
+int frmSettings::rapidSpeed() const { return ui->txtRapidSpeed->value(); }
+void frmSettings::setRapidSpeed(int speed) { ui->txtRapidSpeed->setValue(speed); }
+int frmSettings::acceleration() const { return ui->txtAcceleration->value(); }
+void frmSettings::setAcceleration(int acceleration) { ui->txtAcceleration->setValue(acceleration); }
+int frmSettings::spindleSpeedMin() const { return ui->txtSpindleSpeedMin->value(); }
+void frmSettings::setSpindleSpeedMin(int speed) { ui->txtSpindleSpeedMin->setValue(speed); }
+int frmSettings::spindleSpeedMax() const { return ui->txtSpindleSpeedMax->value(); }
+void frmSettings::setSpindleSpeedMax(int speed) { ui->txtSpindleSpeedMax->setValue(speed); }
+int frmSettings::laserPowerMin() const { return ui->txtLaserPowerMin->value(); }
+void frmSettings::setLaserPowerMin(int power) { ui->txtLaserPowerMin->setValue(power); }
+int frmSettings::laserPowerMax() const { return ui->txtLaserPowerMax->value(); }
+void frmSettings::setLaserPowerMax(int power) { ui->txtLaserPowerMax->setValue(power); }
+
+QString frmSettings::touchCommand() const { return ui->txtTouchCommand->text(); }
+void frmSettings::setTouchCommand(const QString &command) { ui->txtTouchCommand->setText(command); }
+QString frmSettings::safePositionCommand() const { return ui->txtSafeCommand->text(); }
+void frmSettings::setSafePositionCommand(const QString &command) { ui->txtSafeCommand->setText(command); }
+bool frmSettings::moveOnRestore() const { return ui->chkMoveOnRestore->isChecked(); }
+void frmSettings::setMoveOnRestore(bool move) { ui->chkMoveOnRestore->setChecked(move); }
+int frmSettings::restoreMode() const { return ui->cboRestoreMode->currentIndex(); }
+void frmSettings::setRestoreMode(int mode) { selectIndexOrFirst(ui->cboRestoreMode, mode); }
+
+QString frmSettings::userCommands(int i) const
 {
-    return ui->cboUnits->currentIndex();
+    const auto *field = findChild<QLineEdit *>(QStringLiteral("txtUserCommand%1").arg(i));
+    return field ? field->text() : QString();
 }
 
-void frmSettings::setUnits(int units)
+void frmSettings::setUserCommands(int i, const QString &commands)
 {
-    ui->cboUnits->setCurrentIndex(units);
+    if (auto *field = findChild<QLineEdit *>(QStringLiteral("txtUserCommand%1").arg(i)))
+        field->setText(commands);
 }
 
-int frmSettings::rapidSpeed() const
-{
-    return ui->txtRapidSpeed->value();
-}
+int frmSettings::heightmapProbingFeed() const { return ui->txtHeightMapProbingFeed->value(); }
+void frmSettings::setHeightmapProbingFeed(int feed) { ui->txtHeightMapProbingFeed->setValue(feed); }
 
-void frmSettings::setRapidSpeed(int speed)
-{
-    ui->txtRapidSpeed->setValue(speed);
-}
-
-double frmSettings::arcLength() const
-{
-    return ui->txtArcLength->value();
-}
-
-void frmSettings::setArcLength(double length)
-{
-    ui->txtArcLength->setValue(length);
-}
-
-double frmSettings::arcDegree() const
-{
-    return ui->txtArcDegree->value();
-}
-
-void frmSettings::setArcDegree(double degree)
-{
-    ui->txtArcDegree->setValue(degree);
-}
-
-bool frmSettings::arcDegreeMode() const
-{
-    return ui->radArcDegreeMode->isChecked();
-}
+double frmSettings::arcLength() const { return ui->txtArcLength->value(); }
+void frmSettings::setArcLength(double length) { setFiniteValue(ui->txtArcLength, length); }
+double frmSettings::arcDegree() const { return ui->txtArcDegree->value(); }
+void frmSettings::setArcDegree(double degree) { setFiniteValue(ui->txtArcDegree, degree); }
+bool frmSettings::arcDegreeMode() const { return ui->radArcDegreeMode->isChecked(); }
 
 // The two radio buttons share their parent, so checking one unchecks the other.
 void frmSettings::setArcDegreeMode(bool degreeMode)
@@ -185,32 +328,86 @@ double frmSettings::arcPrecision() const
     return arcDegreeMode() ? arcDegree() : arcLength();
 }
 
-bool frmSettings::showProgramCommands() const
+double frmSettings::lineWidth() const { return ui->txtLineWidth->value(); }
+void frmSettings::setLineWidth(double width) { setFiniteValue(ui->txtLineWidth, width); }
+int frmSettings::fps() const { return typedNumberOf(ui->cboFps); }
+void frmSettings::setFps(int fps) { setTypedNumber(ui->cboFps, fps); }
+bool frmSettings::antialiasing() const { return ui->chkAntialiasing->isChecked(); }
+void frmSettings::setAntialiasing(bool antialiasing) { ui->chkAntialiasing->setChecked(antialiasing); }
+bool frmSettings::msaa() const { return ui->radMSAA->isChecked(); }
+void frmSettings::setMsaa(bool msaa) { ui->radMSAA->setChecked(msaa); }
+bool frmSettings::vsync() const { return ui->chkVSync->isChecked(); }
+void frmSettings::setVsync(bool vsync) { ui->chkVSync->setChecked(vsync); }
+bool frmSettings::zBuffer() const { return ui->chkZBuffer->isChecked(); }
+void frmSettings::setZBuffer(bool zBuffer) { ui->chkZBuffer->setChecked(zBuffer); }
+bool frmSettings::drawModeVectors() const { return ui->radDrawModeVectors->isChecked(); }
+
+void frmSettings::setDrawModeVectors(bool vectors)
 {
-    return ui->chkShowProgramCommands->isChecked();
+    ui->radDrawModeVectors->setChecked(vectors);
+    ui->radDrawModeRaster->setChecked(!vectors);
 }
 
-void frmSettings::setShowProgramCommands(bool show)
+bool frmSettings::simplify() const { return ui->chkSimplify->isChecked(); }
+void frmSettings::setSimplify(bool simplify) { ui->chkSimplify->setChecked(simplify); }
+double frmSettings::simplifyPrecision() const { return ui->txtSimplifyPrecision->value(); }
+void frmSettings::setSimplifyPrecision(double precision) { setFiniteValue(ui->txtSimplifyPrecision, precision); }
+bool frmSettings::grayscaleSegments() const { return ui->chkGrayscale->isChecked(); }
+void frmSettings::setGrayscaleSegments(bool grayscale) { ui->chkGrayscale->setChecked(grayscale); }
+bool frmSettings::grayscaleSCode() const { return ui->radGrayscaleS->isChecked(); }
+
+void frmSettings::setGrayscaleSCode(bool byS)
 {
-    ui->chkShowProgramCommands->setChecked(show);
+    ui->radGrayscaleS->setChecked(byS);
+    ui->radGrayscaleZ->setChecked(!byS);
 }
 
-bool frmSettings::showUICommands() const
+int frmSettings::toolType() const { return ui->cboToolType->currentIndex(); }
+void frmSettings::setToolType(int type) { selectIndexOrFirst(ui->cboToolType, type); }
+double frmSettings::toolDiameter() const { return ui->txtToolDiameter->value(); }
+void frmSettings::setToolDiameter(double diameter) { setFiniteValue(ui->txtToolDiameter, diameter); }
+double frmSettings::toolAngle() const { return ui->txtToolAngle->value(); }
+void frmSettings::setToolAngle(double angle) { setFiniteValue(ui->txtToolAngle, angle); }
+double frmSettings::toolLength() const { return ui->txtToolLength->value(); }
+void frmSettings::setToolLength(double length) { setFiniteValue(ui->txtToolLength, length); }
+
+bool frmSettings::showProgramCommands() const { return ui->chkShowProgramCommands->isChecked(); }
+void frmSettings::setShowProgramCommands(bool show) { ui->chkShowProgramCommands->setChecked(show); }
+bool frmSettings::showUICommands() const { return ui->chkShowUICommands->isChecked(); }
+void frmSettings::setShowUICommands(bool show) { ui->chkShowUICommands->setChecked(show); }
+bool frmSettings::autoCompletion() const { return ui->chkAutocompletion->isChecked(); }
+void frmSettings::setAutoCompletion(bool complete) { ui->chkAutocompletion->setChecked(complete); }
+
+bool frmSettings::panelUserCommandsVisible() const { return ui->chkPanelUserCommands->isChecked(); }
+void frmSettings::setPanelUserCommandsVisible(bool visible) { ui->chkPanelUserCommands->setChecked(visible); }
+bool frmSettings::panelHeightmapVisible() const { return ui->chkPanelHeightmap->isChecked(); }
+void frmSettings::setPanelHeightmapVisible(bool visible) { ui->chkPanelHeightmap->setChecked(visible); }
+bool frmSettings::panelSpindleVisible() const { return ui->chkPanelSpindle->isChecked(); }
+void frmSettings::setPanelSpindleVisible(bool visible) { ui->chkPanelSpindle->setChecked(visible); }
+bool frmSettings::panelOverridingVisible() const { return ui->chkPanelOverriding->isChecked(); }
+void frmSettings::setPanelOverridingVisible(bool visible) { ui->chkPanelOverriding->setChecked(visible); }
+bool frmSettings::panelJogVisible() const { return ui->chkPanelJog->isChecked(); }
+void frmSettings::setPanelJogVisible(bool visible) { ui->chkPanelJog->setChecked(visible); }
+
+QColor frmSettings::colorByName(const QString &name) const
 {
-    return ui->chkShowUICommands->isChecked();
+    const auto *picker = findChild<ColorPicker *>(colorPickerPrefix + name);
+    return picker ? picker->color() : QColor();
 }
 
-void frmSettings::setShowUICommands(bool show)
+void frmSettings::setColorByName(const QString &name, const QColor &color)
 {
-    ui->chkShowUICommands->setChecked(show);
+    if (auto *picker = findChild<ColorPicker *>(colorPickerPrefix + name))
+        picker->setColor(color);
 }
 
-QString frmSettings::ipAddress() const
+QStringList frmSettings::colorNames() const
 {
-    return ui->txtIP->text();
+    QStringList names;
+    for (const ColorPicker *picker : findChildren<ColorPicker *>())
+        names << picker->objectName().mid(colorPickerPrefix.size());
+    return names;
 }
 
-void frmSettings::setIpAddress(const QString &address)
-{
-    ui->txtIP->setText(address);
-}
+int frmSettings::fontSize() const { return typedNumberOf(ui->cboFontSize); }
+void frmSettings::setFontSize(int size) { setTypedNumber(ui->cboFontSize, size); }

@@ -104,6 +104,7 @@ private:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
     }
 
     void connectTo(ControllerFixture::Transport transport, const mirabel::sim::SimOptions &simOptions

@@ -236,8 +236,11 @@ private slots:
         QStringList titles;
         for (int row = 0; row < categories->count(); ++row)
             titles << categories->item(row)->text();
-        QCOMPARE(titles, (QStringList{QStringLiteral("Sender"), QStringLiteral("机器信息"), QStringLiteral("解析器"),
-                                      QStringLiteral("控制台")}));
+        QCOMPARE(titles, (QStringList{QStringLiteral("Sender"), QStringLiteral("机器信息"), QStringLiteral("控制"),
+                                      QStringLiteral("用户自定义按钮命令"), QStringLiteral("Heightmap"),
+                                      QStringLiteral("解析器"), QStringLiteral("Visualizer"), QStringLiteral("Tool model"),
+                                      QStringLiteral("控制台"), QStringLiteral("Panels"),
+                                      QStringLiteral("G代码3D查看器颜色"), QStringLiteral("Font")}));
         QTest::mouseClick(settings()->findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
         QVERIFY(!settings()->isVisible());
     }

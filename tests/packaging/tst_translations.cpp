@@ -1,0 +1,60 @@
+// The window speaks the operator's language: English words under an English locale, the
+// source texts (Chinese captions included) under a Chinese one, for which there is no
+// translation file. CTest runs this executable once under each locale.
+#include "app/application.h"
+#include "app/frmmain.h"
+#include "settings/frmsettings.h"
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLocale>
+#include <QPushButton>
+
+class tst_Translations : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        m_language = QLocale::system().name().left(2);
+        const QString folder = translationsFolderFor(QStringLiteral(MIRABEL_BINARY_DIR "/bin"));
+        m_installed = installTranslation(*qApp, folder, QStringLiteral("mirabel"), m_language);
+    }
+
+    void captionsFollowTheLocale_data()
+    {
+        QTest::addColumn<QString>("widgetName");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("english");
+        QTest::newRow("connect button") << "btnConnect" << "连接" << "Connect";
+        QTest::newRow("settings button") << "btnHandwheel_2" << "上位机设置" << "Settings";
+        QTest::newRow("zero X") << "cmdZeroX" << "X清零" << "Zero X";
+        QTest::newRow("open program") << "cmdFileOpen" << "打开G代码程序" << "Open G-code program";
+        QTest::newRow("settings: ignore errors") << "chkIgnoreErrors" << "忽略错误响应" << "Ignore error replies";
+    }
+
+    void captionsFollowTheLocale()
+    {
+        QFETCH(QString, widgetName);
+        QFETCH(QString, source);
+        QFETCH(QString, english);
+        if (m_language != QLatin1String("en") && m_language != QLatin1String("zh"))
+            QSKIP("run under an English or a Chinese locale");
+        QCOMPARE(m_installed, m_language == QLatin1String("en"));
+
+        frmMain window;
+        QObject *widget = window.findChild<QObject *>(widgetName);
+        QVERIFY2(widget, qPrintable(widgetName));
+        const QString text = widget->property("text").toString().remove(QLatin1Char('&'));
+        QCOMPARE(text, m_language == QLatin1String("en") ? english : source);
+    }
+
+private:
+    QString m_language;
+    bool m_installed = false;
+};
+
+MIRABEL_TEST_MAIN(tst_Translations)
+#include "tst_translations.moc"

@@ -1,0 +1,951 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US">
+<context>
+    <name>GCodeTableModel</name>
+    <message>
+        <source>#</source>
+        <translation>#</translation>
+    </message>
+    <message>
+        <source>Command</source>
+        <translation>Command</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>Response</source>
+        <translation>Response</translation>
+    </message>
+    <message>
+        <source>Line</source>
+        <translation>Line</translation>
+    </message>
+    <message>
+        <source>Args</source>
+        <translation>Args</translation>
+    </message>
+    <message>
+        <source>In queue</source>
+        <translation>In queue</translation>
+    </message>
+    <message>
+        <source>Sent</source>
+        <translation>Sent</translation>
+    </message>
+    <message>
+        <source>Processed</source>
+        <translation>Processed</translation>
+    </message>
+    <message>
+        <source>Skipped</source>
+        <translation>Skipped</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Unknown</translation>
+    </message>
+</context>
+<context>
+    <name>GLWidget</name>
+    <message>
+        <source>Vertices: %1</source>
+        <translation>Vertices: %1</translation>
+    </message>
+</context>
+<context>
+    <name>JobRules</name>
+    <message>
+        <source>Not connected: the job was not started.</source>
+        <translation>Not connected: the job was not started.</translation>
+    </message>
+    <message>
+        <source>The controller is not ready (it has not answered its reset yet): the job was not started.</source>
+        <translation>The controller is not ready (it has not answered its reset yet): the job was not started.</translation>
+    </message>
+    <message>
+        <source>The controller is still stopping after an abort: the job was not started.</source>
+        <translation>The controller is still stopping after an abort: the job was not started.</translation>
+    </message>
+    <message>
+        <source>Job done.
+Time elapsed: %1</source>
+        <translation>Job done.
+Time elapsed: %1</translation>
+    </message>
+    <message>
+        <source>The job stopped: the connection to the controller was lost.</source>
+        <translation>The job stopped: the connection to the controller was lost.</translation>
+    </message>
+    <message>
+        <source>The job stopped: the connection to the controller was closed.</source>
+        <translation>The job stopped: the connection to the controller was closed.</translation>
+    </message>
+    <message>
+        <source>The job stopped: the controller restarted by itself.</source>
+        <translation>The job stopped: the controller restarted by itself.</translation>
+    </message>
+    <message>
+        <source>Last row answered: %1 (%2).</source>
+        <translation>Last row answered: %1 (%2).</translation>
+    </message>
+    <message>
+        <source>No row was answered.</source>
+        <translation>No row was answered.</translation>
+    </message>
+    <message>
+        <source>Nothing is sent again by itself: check the machine before you start again.</source>
+        <translation>Nothing is sent again by itself: check the machine before you start again.</translation>
+    </message>
+</context>
+<context>
+    <name>SerialAdvice</name>
+    <message>
+        <source>%1 is not there: check that the controller is plugged in and switched on, then press the reload button to list the ports again.</source>
+        <translation>%1 is not there: check that the controller is plugged in and switched on, then press the reload button to list the ports again.</translation>
+    </message>
+    <message>
+        <source>You may not open %1. Add your user to the group %2, which owns the device (usually dialout), for example with &quot;sudo usermod -aG %2 $USER&quot;, then log out and log in again.</source>
+        <translation>You may not open %1. Add your user to the group %2, which owns the device (usually dialout), for example with &quot;sudo usermod -aG %2 $USER&quot;, then log out and log in again.</translation>
+    </message>
+    <message>
+        <source>%1 is in use by another program; close that program and connect again.</source>
+        <translation>%1 is in use by another program; close that program and connect again.</translation>
+    </message>
+    <message>
+        <source>%1 went away: the cable was pulled or the device stopped answering.</source>
+        <translation>%1 went away: the cable was pulled or the device stopped answering.</translation>
+    </message>
+</context>
+<context>
+    <name>SliderBox</name>
+    <message>
+        <source>Title:</source>
+        <translation>Title:</translation>
+    </message>
+</context>
+<context>
+    <name>frmMain</name>
+    <message>
+        <source>G-Code Program</source>
+        <translation>G-Code Program</translation>
+    </message>
+    <message>
+        <source>Protocol:</source>
+        <translation>Protocol:</translation>
+    </message>
+    <message>
+        <source>COM口:</source>
+        <translation>Port:</translation>
+    </message>
+    <message>
+        <source>Baud</source>
+        <translation>Baud</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>上位机设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>手轮连接</source>
+        <translation>Connect handwheel</translation>
+    </message>
+    <message>
+        <source>Isometric view</source>
+        <translation>Isometric view</translation>
+    </message>
+    <message>
+        <source>Top view</source>
+        <translation>Top view</translation>
+    </message>
+    <message>
+        <source>Front view</source>
+        <translation>Front view</translation>
+    </message>
+    <message>
+        <source>Left view</source>
+        <translation>Left view</translation>
+    </message>
+    <message>
+        <source>Fit</source>
+        <translation>Fit</translation>
+    </message>
+    <message>
+        <source>控制台</source>
+        <translation>Console</translation>
+    </message>
+    <message>
+        <source>Send command</source>
+        <translation>Send command</translation>
+    </message>
+    <message>
+        <source>Clear console</source>
+        <translation>Clear console</translation>
+    </message>
+    <message>
+        <source>Coord System</source>
+        <translation>Coord System</translation>
+    </message>
+    <message>
+        <source>Coordinate System</source>
+        <translation>Coordinate System</translation>
+    </message>
+    <message>
+        <source>Load</source>
+        <translation>Load</translation>
+    </message>
+    <message>
+        <source>G10 L20 P</source>
+        <translation>G10 L20 P</translation>
+    </message>
+    <message>
+        <source>X</source>
+        <translation>X</translation>
+    </message>
+    <message>
+        <source>Y</source>
+        <translation>Y</translation>
+    </message>
+    <message>
+        <source>Z</source>
+        <translation>Z</translation>
+    </message>
+    <message>
+        <source>Set</source>
+        <translation>Set</translation>
+    </message>
+    <message>
+        <source>User Cmd</source>
+        <translation>User Cmd</translation>
+    </message>
+    <message>
+        <source>User commands</source>
+        <translation>User commands</translation>
+    </message>
+    <message>
+        <source>Override</source>
+        <translation>Override</translation>
+    </message>
+    <message>
+        <source>Overriding</source>
+        <translation>Overriding</translation>
+    </message>
+    <message>
+        <source>对刀</source>
+        <translation>Tool setter</translation>
+    </message>
+    <message>
+        <source>首次对刀命令:</source>
+        <translation>1st touch:</translation>
+    </message>
+    <message>
+        <source>二次对刀命令:</source>
+        <translation>2nd touch:</translation>
+    </message>
+    <message>
+        <source>你的对刀块高度:</source>
+        <translation>Block height:</translation>
+    </message>
+    <message>
+        <source>毫米</source>
+        <translation>mm</translation>
+    </message>
+    <message>
+        <source>开始对刀</source>
+        <translation>Touch off</translation>
+    </message>
+    <message>
+        <source>手轮</source>
+        <translation>Handwheel</translation>
+    </message>
+    <message>
+        <source>F值:</source>
+        <translation>F value:</translation>
+    </message>
+    <message>
+        <source>自定义1按键执行的G代码:</source>
+        <translation>Custom key 1 G-code:</translation>
+    </message>
+    <message>
+        <source>自定义2按键执行的G代码:</source>
+        <translation>Custom key 2 G-code:</translation>
+    </message>
+    <message>
+        <source>自定义3按键执行的G代码:</source>
+        <translation>Custom key 3 G-code:</translation>
+    </message>
+    <message>
+        <source>Heightmap settings</source>
+        <translation>Heightmap settings</translation>
+    </message>
+    <message>
+        <source>Border:</source>
+        <translation>Border:</translation>
+    </message>
+    <message>
+        <source>Probe grid:</source>
+        <translation>Probe grid:</translation>
+    </message>
+    <message>
+        <source>Interpolation grid:</source>
+        <translation>Interpolation grid:</translation>
+    </message>
+    <message>
+        <source>检查模式</source>
+        <translation>Check mode</translation>
+    </message>
+    <message>
+        <source>自动滚屏</source>
+        <translation>Autoscroll</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>暂停</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>打开G代码程序</source>
+        <translation>Open G-code program</translation>
+    </message>
+    <message>
+        <source>状态</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>工作坐标：</source>
+        <translation>Work position:</translation>
+    </message>
+    <message>
+        <source>机械坐标：</source>
+        <translation>Machine position:</translation>
+    </message>
+    <message>
+        <source>A axis</source>
+        <translation>A axis</translation>
+    </message>
+    <message>
+        <source>B axis</source>
+        <translation>B axis</translation>
+    </message>
+    <message>
+        <source>状态:</source>
+        <translation>State:</translation>
+    </message>
+    <message>
+        <source>复位</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>Control</source>
+        <translation>Control</translation>
+    </message>
+    <message>
+        <source>HOME</source>
+        <translation>HOME</translation>
+    </message>
+    <message>
+        <source>X清零</source>
+        <translation>Zero X</translation>
+    </message>
+    <message>
+        <source>Y清零</source>
+        <translation>Zero Y</translation>
+    </message>
+    <message>
+        <source>Z清零</source>
+        <translation>Zero Z</translation>
+    </message>
+    <message>
+        <source>Origin</source>
+        <translation>Origin</translation>
+    </message>
+    <message>
+        <source>回安全点</source>
+        <translation>Safe position</translation>
+    </message>
+    <message>
+        <source>Unlock</source>
+        <translation>Unlock</translation>
+    </message>
+    <message>
+        <source>Jog</source>
+        <translation>Jog</translation>
+    </message>
+    <message>
+        <source>Y+</source>
+        <translation>Y+</translation>
+    </message>
+    <message>
+        <source>Z+</source>
+        <translation>Z+</translation>
+    </message>
+    <message>
+        <source>X-</source>
+        <translation>X-</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>X+</source>
+        <translation>X+</translation>
+    </message>
+    <message>
+        <source>Y-</source>
+        <translation>Y-</translation>
+    </message>
+    <message>
+        <source>Z-</source>
+        <translation>Z-</translation>
+    </message>
+    <message>
+        <source>进给距离:</source>
+        <translation>Step:</translation>
+    </message>
+    <message>
+        <source>进给速度:</source>
+        <translation>Feed:</translation>
+    </message>
+    <message>
+        <source>键盘控制</source>
+        <translation>Keyboard control</translation>
+    </message>
+    <message>
+        <source>主轴速度</source>
+        <translation>Spindle speed</translation>
+    </message>
+    <message>
+        <source>Spindle on/off</source>
+        <translation>Spindle on/off</translation>
+    </message>
+    <message>
+        <source>Heightmap</source>
+        <translation>Heightmap</translation>
+    </message>
+    <message>
+        <source>Use heightmap</source>
+        <translation>Use heightmap</translation>
+    </message>
+    <message>
+        <source>Map:</source>
+        <translation>Map:</translation>
+    </message>
+    <message>
+        <source>Absent</source>
+        <translation>Absent</translation>
+    </message>
+    <message>
+        <source>Create</source>
+        <translation>Create</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>Edit mode</source>
+        <translation>Edit mode</translation>
+    </message>
+    <message>
+        <source>GRBL 1.1</source>
+        <translation>GRBL 1.1</translation>
+    </message>
+    <message>
+        <source>GRBL over IP</source>
+        <translation>GRBL over IP</translation>
+    </message>
+    <message>
+        <source>Don&apos;t show again</source>
+        <translation>Don&apos;t show again</translation>
+    </message>
+    <message>
+        <source>Mirabel32_GRBL_HAL优化定制版</source>
+        <translation>Mirabel32 GRBL/HAL custom edition</translation>
+    </message>
+    <message>
+        <source>  版本:</source>
+        <translation>  Version:</translation>
+    </message>
+    <message>
+        <source>Check mode</source>
+        <translation>Check mode</translation>
+    </message>
+    <message>
+        <source>Autoscroll</source>
+        <translation>Autoscroll</translation>
+    </message>
+    <message>
+        <source>Check</source>
+        <translation>Check</translation>
+    </message>
+    <message>
+        <source>Scroll</source>
+        <translation>Scroll</translation>
+    </message>
+    <message>
+        <source>File sending in progress. Terminate and exit?</source>
+        <translation>File sending in progress. Terminate and exit?</translation>
+    </message>
+    <message>
+        <source>Not connected</source>
+        <translation>Not connected</translation>
+    </message>
+    <message>
+        <source>G-Code files (*.nc *.ncc *.ngc *.tap *.txt);;All files (*.*)</source>
+        <translation>G-Code files (*.nc *.ncc *.ngc *.tap *.txt);;All files (*.*)</translation>
+    </message>
+    <message>
+        <source>Can&apos;t open file:
+</source>
+        <translation>Can&apos;t open file:
+</translation>
+    </message>
+    <message>
+        <source>%1
+contains NUL bytes (%2), which were left out.</source>
+        <translation>%1
+contains NUL bytes (%2), which were left out.</translation>
+    </message>
+    <message>
+        <source>Opening file...</source>
+        <translation>Opening file...</translation>
+    </message>
+    <message>
+        <source>Abort</source>
+        <translation>Abort</translation>
+    </message>
+    <message>
+        <source>Save file as</source>
+        <translation>Save file as</translation>
+    </message>
+    <message>
+        <source>G-Code files (*.nc *.ncc *.ngc *.tap *.txt *.gcode)</source>
+        <translation>G-Code files (*.nc *.ncc *.ngc *.tap *.txt *.gcode)</translation>
+    </message>
+    <message>
+        <source>Can&apos;t save file:
+%1
+%2</source>
+        <translation>Can&apos;t save file:
+%1
+%2</translation>
+    </message>
+    <message>
+        <source>G-Code file was changed. Save?</source>
+        <translation>G-Code file was changed. Save?</translation>
+    </message>
+    <message>
+        <source>Buffer: %1 / %2 / %3</source>
+        <translation>Buffer: %1 / %2 / %3</translation>
+    </message>
+    <message>
+        <source>Command not sent: %1 characters, the controller&apos;s buffer takes at most %2</source>
+        <translation>Command not sent: %1 characters, the controller&apos;s buffer takes at most %2</translation>
+    </message>
+    <message>
+        <source>Expected command letter</source>
+        <translation>Expected command letter</translation>
+    </message>
+    <message>
+        <source>Bad number format</source>
+        <translation>Bad number format</translation>
+    </message>
+    <message>
+        <source>Invalid statement</source>
+        <translation>Invalid statement</translation>
+    </message>
+    <message>
+        <source>Negativ value</source>
+        <translation>Negativ value</translation>
+    </message>
+    <message>
+        <source>Setting disabled</source>
+        <translation>Setting disabled</translation>
+    </message>
+    <message>
+        <source>Settings step puls min</source>
+        <translation>Settings step puls min</translation>
+    </message>
+    <message>
+        <source>Settings read fail</source>
+        <translation>Settings read fail</translation>
+    </message>
+    <message>
+        <source>Idle error</source>
+        <translation>Idle error</translation>
+    </message>
+    <message>
+        <source>System GC lock</source>
+        <translation>System GC lock</translation>
+    </message>
+    <message>
+        <source>Soft limit error</source>
+        <translation>Soft limit error</translation>
+    </message>
+    <message>
+        <source>Overflow</source>
+        <translation>Overflow</translation>
+    </message>
+    <message>
+        <source>MAX step rate exceeded</source>
+        <translation>MAX step rate exceeded</translation>
+    </message>
+    <message>
+        <source>Check door</source>
+        <translation>Check door</translation>
+    </message>
+    <message>
+        <source>Line length exceeded</source>
+        <translation>Line length exceeded</translation>
+    </message>
+    <message>
+        <source>Travel exceed</source>
+        <translation>Travel exceed</translation>
+    </message>
+    <message>
+        <source>Invalid jog command</source>
+        <translation>Invalid jog command</translation>
+    </message>
+    <message>
+        <source>Settings disabled laser</source>
+        <translation>Settings disabled laser</translation>
+    </message>
+    <message>
+        <source>Machine NOT homed</source>
+        <translation>Machine NOT homed</translation>
+    </message>
+    <message>
+        <source>Unsupported command</source>
+        <translation>Unsupported command</translation>
+    </message>
+    <message>
+        <source>Modal group violation</source>
+        <translation>Modal group violation</translation>
+    </message>
+    <message>
+        <source>Undefined feed rate</source>
+        <translation>Undefined feed rate</translation>
+    </message>
+    <message>
+        <source>Command value not integer</source>
+        <translation>Command value not integer</translation>
+    </message>
+    <message>
+        <source>Axis command conflict</source>
+        <translation>Axis command conflict</translation>
+    </message>
+    <message>
+        <source>Word repeated</source>
+        <translation>Word repeated</translation>
+    </message>
+    <message>
+        <source>No axis words</source>
+        <translation>No axis words</translation>
+    </message>
+    <message>
+        <source>Invalid line number</source>
+        <translation>Invalid line number</translation>
+    </message>
+    <message>
+        <source>Value word missing</source>
+        <translation>Value word missing</translation>
+    </message>
+    <message>
+        <source>Unsupported coordinate system</source>
+        <translation>Unsupported coordinate system</translation>
+    </message>
+    <message>
+        <source>G53 invalid motion</source>
+        <translation>G53 invalid motion</translation>
+    </message>
+    <message>
+        <source>Axis words exist</source>
+        <translation>Axis words exist</translation>
+    </message>
+    <message>
+        <source>No axis words in plane</source>
+        <translation>No axis words in plane</translation>
+    </message>
+    <message>
+        <source>Invalid target</source>
+        <translation>Invalid target</translation>
+    </message>
+    <message>
+        <source>Arc radius error</source>
+        <translation>Arc radius error</translation>
+    </message>
+    <message>
+        <source>No offsets in plane</source>
+        <translation>No offsets in plane</translation>
+    </message>
+    <message>
+        <source>Unused words</source>
+        <translation>Unused words</translation>
+    </message>
+    <message>
+        <source>G43 dynamic axis error</source>
+        <translation>G43 dynamic axis error</translation>
+    </message>
+    <message>
+        <source>MAX value exceeded</source>
+        <translation>MAX value exceeded</translation>
+    </message>
+    <message>
+        <source>Row %1 is longer than the controller&apos;s buffer allows: the job was not started.</source>
+        <translation>Row %1 is longer than the controller&apos;s buffer allows: the job was not started.</translation>
+    </message>
+    <message>
+        <source>Error message(s) received:
+</source>
+        <translation>Error message(s) received:
+</translation>
+    </message>
+    <message>
+        <source>There is no interface named %1; choose one from the list.</source>
+        <translation>There is no interface named %1; choose one from the list.</translation>
+    </message>
+    <message>
+        <source>Serial port error: </source>
+        <translation>Serial port error: </translation>
+    </message>
+    <message>
+        <source>Ethernet error!</source>
+        <translation>Ethernet error!</translation>
+    </message>
+    <message>
+        <source>Port opened</source>
+        <translation>Port opened</translation>
+    </message>
+    <message>
+        <source>断开连接</source>
+        <translation>Disconnect</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>Connection lost: %1</source>
+        <translation>Connection lost: %1</translation>
+    </message>
+    <message>
+        <source>连接成功</source>
+        <translation>Connected</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Unknown</translation>
+    </message>
+    <message>
+        <source>未知</source>
+        <translation>Unknown</translation>
+    </message>
+    <message>
+        <source>Idle</source>
+        <translation>Idle</translation>
+    </message>
+    <message>
+        <source>空闲</source>
+        <translation>Idle</translation>
+    </message>
+    <message>
+        <source>Alarm</source>
+        <translation>Alarm</translation>
+    </message>
+    <message>
+        <source>报警</source>
+        <translation>Alarm</translation>
+    </message>
+    <message>
+        <source>Run</source>
+        <translation>Run</translation>
+    </message>
+    <message>
+        <source>运行</source>
+        <translation>Running</translation>
+    </message>
+    <message>
+        <source>Home</source>
+        <translation>Home</translation>
+    </message>
+    <message>
+        <source>归位中</source>
+        <translation>Homing</translation>
+    </message>
+    <message>
+        <source>Hold</source>
+        <translation>Hold</translation>
+    </message>
+    <message>
+        <source>进给保持</source>
+        <translation>Feed hold</translation>
+    </message>
+    <message>
+        <source>Queue</source>
+        <translation>Queue</translation>
+    </message>
+    <message>
+        <source>队列</source>
+        <translation>Queue</translation>
+    </message>
+    <message>
+        <source>检查</source>
+        <translation>Check</translation>
+    </message>
+    <message>
+        <source>Door</source>
+        <translation>Door</translation>
+    </message>
+    <message>
+        <source>安全门</source>
+        <translation>Safety door</translation>
+    </message>
+    <message>
+        <source>手动进给</source>
+        <translation>Jogging</translation>
+    </message>
+    <message>
+        <source>Dwell</source>
+        <translation>Dwell</translation>
+    </message>
+    <message>
+        <source>Tool Change</source>
+        <translation>Tool Change</translation>
+    </message>
+    <message>
+        <source>换刀</source>
+        <translation>Tool change</translation>
+    </message>
+    <message>
+        <source>PS: %1</source>
+        <translation>PS: %1</translation>
+    </message>
+    <message>
+        <source>AS: %1</source>
+        <translation>AS: %1</translation>
+    </message>
+    <message>
+        <source>F/S: %1 / %2</source>
+        <translation>F/S: %1 / %2</translation>
+    </message>
+    <message>
+        <source>No answer</source>
+        <translation>No answer</translation>
+    </message>
+    <message>
+        <source>The file given on the command line does not exist:
+%1</source>
+        <translation>The file given on the command line does not exist:
+%1</translation>
+    </message>
+</context>
+<context>
+    <name>frmSettings</name>
+    <message>
+        <source>Settings</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Ethernet</source>
+        <translation>Ethernet</translation>
+    </message>
+    <message>
+        <source>GRBL IP:</source>
+        <translation>GRBL IP:</translation>
+    </message>
+    <message>
+        <source>Sender</source>
+        <translation>Sender</translation>
+    </message>
+    <message>
+        <source>忽略错误响应</source>
+        <translation>Ignore error replies</translation>
+    </message>
+    <message>
+        <source>处理 M6 换刀 (Korund)废弃</source>
+        <translation>Handle M6 tool change (Korund, deprecated)</translation>
+    </message>
+    <message>
+        <source>使用旋转轴（A 和 B）</source>
+        <translation>Use rotary axes (A and B)</translation>
+    </message>
+    <message>
+        <source>机器信息</source>
+        <translation>Machine</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;状态查询时间（毫秒）：&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Status query period (ms):&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>单位：</source>
+        <translation>Units:</translation>
+    </message>
+    <message>
+        <source>mm</source>
+        <translation>mm</translation>
+    </message>
+    <message>
+        <source>inch</source>
+        <translation>inch</translation>
+    </message>
+    <message>
+        <source>快速：</source>
+        <translation>Rapid speed:</translation>
+    </message>
+    <message>
+        <source>解析器</source>
+        <translation>Parser</translation>
+    </message>
+    <message>
+        <source>圆弧逼近段大小：</source>
+        <translation>Arc approximation segment size:</translation>
+    </message>
+    <message>
+        <source>按长度</source>
+        <translation>By length</translation>
+    </message>
+    <message>
+        <source>按角度（度）</source>
+        <translation>By angle (degrees)</translation>
+    </message>
+    <message>
+        <source>控制台</source>
+        <translation>Console</translation>
+    </message>
+    <message>
+        <source>显示 G 代码程序命令</source>
+        <translation>Show G-code program commands</translation>
+    </message>
+    <message>
+        <source>显示 UI 命令</source>
+        <translation>Show UI commands</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+</TS>
