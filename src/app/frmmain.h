@@ -370,7 +370,6 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
 private slots:
     void on_cmdXPlus_pressed();
@@ -427,6 +426,7 @@ private:
     void releaseRotary();
     // The window lost the keyboard and the mouse: a release may never come.
     void cancelHeldJog();
+    // Keyboard control and the deactivation of the window; true swallows the event.
     bool continuousJogInFlight() const;
     bool rotarySegmentWaiting() const;
     bool filterKeyboardJog(QObject *watched, QEvent *event);

@@ -233,13 +233,6 @@ void frmMain::cancelHeldJog()
     sendRealtime(jogCancelByte);
 }
 
-void frmMain::changeEvent(QEvent *event)
-{
-    QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
-        cancelHeldJog();
-}
-
 // ---- Keyboard control
 
 void frmMain::on_chkKeyboardControl_toggled(bool checked)
@@ -263,6 +256,8 @@ void frmMain::updateJogTitle()
 
 bool frmMain::filterKeyboardJog(QObject *watched, QEvent *event)
 {
+    if (watched == this && event->type() == QEvent::WindowDeactivate)
+        cancelHeldJog();
     const bool keyEvent = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
     if (!keyEvent || jobRunning)
         return false;

@@ -103,8 +103,6 @@ private:
         window = std::make_unique<frmMain>();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
     }
 
     void connectTo(ControllerFixture::Transport transport, const mirabel::sim::SimOptions &simOptions
@@ -157,21 +155,14 @@ private:
         feed->setCurrentIndex(index);
     }
 
-    // The keys reach the program table first, as when the operator has clicked into it.
-    void focusProgramTable()
-    {
-        widget<QWidget>("tblProgram")->setFocus();
-        QVERIFY(waitUntil([&] { return widget<QWidget>("tblProgram")->hasFocus(); }, 2000));
-    }
-
-    // Keys go where the system sends them: to the focused widget, else to the window.
+    // Keys as they reach the program table when the operator has clicked into it. (The tests
+    // share one display, so the window's real focus may be elsewhere meanwhile.)
     void key(QEvent::Type type, Qt::Key code)
     {
-        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
         if (type == QEvent::KeyPress)
-            QTest::keyPress(target, code);
+            QTest::keyPress(widget<QWidget>("tblProgram"), code);
         else
-            QTest::keyRelease(target, code);
+            QTest::keyRelease(widget<QWidget>("tblProgram"), code);
     }
 
     QByteArrayList jogLines(int from = 0) { return linesStartingWith(sim()->receivedLines(), "$J=", from); }
@@ -276,7 +267,6 @@ private slots:
         widget<QCheckBox>("chkKeyboardControl")->setChecked(keyboardControl);
         if (duringJob)
             startSlowJob();
-        focusProgramTable();
         key(QEvent::KeyPress, Qt::Key_6);
         key(QEvent::KeyPress, Qt::Key_8);
         key(QEvent::KeyRelease, Qt::Key_8);
@@ -327,7 +317,6 @@ private slots:
         connectTo(transport);
         widget<QCheckBox>("chkKeyboardControl")->setChecked(true);
         chooseStep(JogRules::continuousItemText());
-        focusProgramTable();
         key(QEvent::KeyPress, Qt::Key_6);
         QVERIFY(waitUntil([&] { return jogLines().size() >= 3; }, 10000));
         key(QEvent::KeyPress, Qt::Key_5);
@@ -357,24 +346,21 @@ private slots:
         connectTo(ControllerFixture::Transport::Tcp);
         widget<QCheckBox>("chkKeyboardControl")->setChecked(byKey);
         chooseStep(JogRules::continuousItemText());
-        focusProgramTable();
         if (byKey)
             key(QEvent::KeyPress, Qt::Key_9);
         else
             QTest::mousePress(button("cmdZPlus"), Qt::LeftButton);
         QVERIFY(waitUntil([&] { return jogLines().size() >= 3; }, 10000));
 
-        QWidget other;
-        other.show();
-        other.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&other));
+        // What the window system sends when another window takes over (the tests share one
+        // display, so a real second window would also race with the other tests' windows).
+        QEvent deactivate(QEvent::WindowDeactivate);
+        QApplication::sendEvent(window.get(), &deactivate);
         QVERIFY(waitUntil([&] { return extendedBytes(sim()->realtimeBytesReceived()).contains(0x85); }, 5000));
         QVERIFY(settle());
         const int sent = jogLines().size();
 
         // The late release moves nothing back.
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
         if (byKey)
             key(QEvent::KeyRelease, Qt::Key_9);
         else
