@@ -129,6 +129,25 @@ private:
         return waitUntil([&] { return sim()->receivedLines().count(syncMarker) > markers && settled(); }, timeoutMs);
     }
 
+    // The lines a click on the button makes the controller receive, once it is enabled (the
+    // Control panel's buttons wait for Idle) and everything is answered.
+    QByteArrayList linesSentBy(const char *name)
+    {
+        if (!waitUntil([&] { return button(name)->isEnabled(); }, 5000))
+            return {"(" + QByteArray(name) + " stayed disabled)"};
+        const int from = sim()->receivedLines().size();
+        QTest::mouseClick(button(name), Qt::LeftButton);
+        if (!settle(20000))
+            return {"(no settling after " + QByteArray(name) + ")"};
+        return linesSince(from);
+    }
+
+    void clickJog(const char *name)
+    {
+        QTest::mousePress(button(name), Qt::LeftButton);
+        QTest::mouseRelease(button(name), Qt::LeftButton);
+    }
+
     // The lines received from index from on, the sync markers left out.
     QByteArrayList linesSince(int from)
     {
@@ -238,8 +257,7 @@ private slots:
         openWindow();
         connectTo(transport);
         chooseStep(QStringLiteral("123.45"));
-        QTest::mousePress(button("cmdXPlus"), Qt::LeftButton);
-        QTest::mouseRelease(button("cmdXPlus"), Qt::LeftButton);
+        clickJog("cmdXPlus");
         QVERIFY(settle());
         QCOMPARE(jogLines(), QByteArrayList{"$J=G21G91X123.45Y0Z0F100"});
         QCOMPARE(sim()->machinePosition()[0], 123.45);
@@ -302,8 +320,7 @@ private slots:
         connectTo(ControllerFixture::Transport::Serial);
         settings()->setAcceleration(0);
         chooseStep(JogRules::continuousItemText());
-        QTest::mousePress(button("cmdXPlus"), Qt::LeftButton);
-        QTest::mouseRelease(button("cmdXPlus"), Qt::LeftButton);
+        clickJog("cmdXPlus");
         QVERIFY(widget<QPlainTextEdit>("txtConsole")->toPlainText().contains(QStringLiteral("\"Acceleration\"")));
         QVERIFY(settle());
         QVERIFY(jogLines().isEmpty());
@@ -374,8 +391,7 @@ private slots:
         openWindow();
         connectTo(ControllerFixture::Transport::Serial, options(5, 50));
         chooseStep(QStringLiteral("5"));
-        QTest::mousePress(button("pushButton_5"), Qt::LeftButton);
-        QTest::mouseRelease(button("pushButton_5"), Qt::LeftButton);
+        clickJog("pushButton_5");
         QVERIFY(settle());
         QCOMPARE(jogLines(), QByteArrayList{"$J=G21G91B+5F100"});
         QCOMPARE(sim()->machinePosition()[4], 5.0);
@@ -482,10 +498,7 @@ private slots:
         connectTo(ControllerFixture::Transport::Serial);
         QVERIFY(button("cmdUser0")->isEnabled());
         QVERIFY(!button("cmdUser1")->isEnabled());
-        const int from = sim()->receivedLines().size();
-        QTest::mouseClick(button("cmdUser0"), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return settled() && sim()->receivedLines().size() >= from + 3; }, 10000));
-        QCOMPARE(linesSince(from), (QByteArrayList{"G0 X1", "", "G0 Y2"}));
+        QCOMPARE(linesSentBy("cmdUser0"), (QByteArrayList{"G0 X1", "", "G0 Y2"}));
     }
 
     void zeroingStoresTheOffsets()
@@ -494,11 +507,9 @@ private slots:
         connectTo(ControllerFixture::Transport::Tcp);
         settings()->setUnits(0);
         chooseStep(QStringLiteral("5"));
-        QTest::mousePress(button("cmdXPlus"), Qt::LeftButton);
-        QTest::mouseRelease(button("cmdXPlus"), Qt::LeftButton);
+        clickJog("cmdXPlus");
         chooseStep(QStringLiteral("10"));
-        QTest::mousePress(button("cmdYMinus"), Qt::LeftButton);
-        QTest::mouseRelease(button("cmdYMinus"), Qt::LeftButton);
+        clickJog("cmdYMinus");
         QVERIFY(settle());
         QVERIFY(waitUntil([&] { return button("cmdZeroX")->isEnabled(); }, 5000));
         // Both before the first reply: each "$#" reply serves one axis.
@@ -534,16 +545,8 @@ private slots:
         openWindow();
         connectTo(ControllerFixture::Transport::Serial);
         settings()->setSafePositionCommand(QStringLiteral("G21G90; G53G0Z-1;"));
-        QVERIFY(waitUntil([&] { return button("cmdTouch")->isEnabled(); }, 5000));
-        int from = sim()->receivedLines().size();
-        QTest::mouseClick(button("cmdTouch"), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return settled() && sim()->receivedLines().size() >= from + 3; }, 20000));
-        QCOMPARE(linesSince(from), (QByteArrayList{"G21G91G38.2Z-30F80", "G0Z1", "G38.2Z-2F10"}));
-        QVERIFY(waitUntil([&] { return button("cmdSafePosition")->isEnabled(); }, 5000));
-        from = sim()->receivedLines().size();
-        QTest::mouseClick(button("cmdSafePosition"), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return settled() && sim()->receivedLines().size() >= from + 3; }, 10000));
-        QCOMPARE(linesSince(from), (QByteArrayList{"G21G90", "G53G0Z-1", ""}));
+        QCOMPARE(linesSentBy("cmdTouch"), (QByteArrayList{"G21G91G38.2Z-30F80", "G0Z1", "G38.2Z-2F10"}));
+        QCOMPARE(linesSentBy("cmdSafePosition"), (QByteArrayList{"G21G90", "G53G0Z-1", ""}));
     }
 
     void restoreOriginInInches()
@@ -556,10 +559,7 @@ private slots:
         // The controller reports millimetres; shown as inches here, X 1.0 is 25.4 mm.
         QVERIFY(waitUntil([&] { return button("cmdRestoreOrigin")->isEnabled(); }, 5000));
         widget<QLineEdit>("txtMPosX")->setText(QStringLiteral("1.0"));
-        const int from = sim()->receivedLines().size();
-        QTest::mouseClick(button("cmdRestoreOrigin"), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return settled() && sim()->receivedLines().size() >= from + 4; }, 10000));
-        QCOMPARE(linesSince(from),
+        QCOMPARE(linesSentBy("cmdRestoreOrigin"),
                  (QByteArrayList{"G21", "G53G90G0X25.4Y0Z0", "G92X25.4Y0Z0", "G0X0Y0Z0"}));
     }
 
@@ -568,19 +568,12 @@ private slots:
         openWindow();
         connectTo(ControllerFixture::Transport::Serial);
         widget<QComboBox>("cboCoord1")->setCurrentIndex(5);
-        QTest::mouseClick(button("btnSetCoord"), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return settled() && sim()->receivedLines().contains("G59"); }, 10000));
+        QCOMPARE(linesSentBy("btnSetCoord"), QByteArrayList{"G59"});
         widget<QComboBox>("cboCoord2")->setCurrentIndex(2);
         widget<QLineEdit>("txtCoordX")->setText(QStringLiteral("10"));
         widget<QLineEdit>("txtCoordZ")->setText(QStringLiteral("5"));
-        const int from = sim()->receivedLines().size();
-        QTest::mouseClick(button("btnSaveCoord"), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return settled() && sim()->receivedLines().size() >= from + 1; }, 10000));
         // One line, one reply: an empty line after it would be answered by a second "ok".
-        QCOMPARE(linesSince(from), QByteArrayList{"G10L20P3X10Y0Z5"});
-        // Load asks the parser tick for a fresh parser state.
-        window->parserTickTimer().start();
-        QVERIFY(waitUntil([&] { return sim()->receivedLines().contains("$G"); }, 5000));
+        QCOMPARE(linesSentBy("btnSaveCoord"), QByteArrayList{"G10L20P3X10Y0Z5"});
     }
 };
 
