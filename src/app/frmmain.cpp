@@ -26,7 +26,6 @@ frmMain::frmMain(QWidget *parent)
     , ui(new Ui::frmMain)
     , controllerTcpPort(MachineLink::controllerTcpPort)
 {
-    // TODO: the heightmap model and the drawers.
     timerUpdateSpindleParser.setInterval(500);
     timerStatusQuery.setInterval(200);
     timerProcessData.setInterval(10);
@@ -35,7 +34,7 @@ frmMain::frmMain(QWidget *parent)
                        + QStringLiteral("/settings.ini");
     dialogueClock.start();
 
-    // TODO: the handwheel serial port.
+    connect(&handwheelPort, &QSerialPort::errorOccurred, this, &frmMain::onHandwheelPortError);
 
     fillStatusLists();
     coordinateSystems = QStringList{QStringLiteral("G54"), QStringLiteral("G55"), QStringLiteral("G56"),
@@ -56,6 +55,7 @@ frmMain::frmMain(QWidget *parent)
     // menu of cmdFileSend.
     setupManualControls();
     setupVisualizer();
+    setupHeightMap();
     ui->cboCommand->setStyleSheet(QStringLiteral(
         "QComboBox {padding: 2;} QComboBox::drop-down {width: 0; border-style: none;} "
         "QComboBox::down-arrow {image: url(noimg);\tborder-width: 0;}"));
@@ -104,8 +104,8 @@ frmMain::frmMain(QWidget *parent)
     ui->tblProgram->setColumnWidth(0, 80);
     ui->tblProgram->setColumnWidth(1, 600);
     fillJogLists();
-    // TODO: the tool setter configuration file.
     ui->glwVisualizer->showIsometricView();
+    loadToolSetterFile();
 }
 
 // The form's size suits a large screen; on a laptop screen it would open partly off screen
@@ -126,13 +126,14 @@ void frmMain::fitToAvailableScreen()
 frmMain::~frmMain()
 {
     saveSettings();
-    // TODO: the tool setter configuration file.
+    saveToolSetterFile();
     timerProcessData.stop();
     timerSendSerial.stop();
     timerStatusQuery.stop();
     timerUpdateSpindleParser.stop();
     releaseMotorsAndCloseLink();
-    // TODO: close the handwheel port.
+    if (handwheelPort.isOpen())
+        handwheelPort.close();
     delete ui;
 }
 
@@ -199,7 +200,7 @@ void frmMain::onProcessData()
         receiveFramedPackets();
     else
         processReplies();
-    // TODO: the handwheel port.
+    serveHandwheel();
 }
 
 void frmMain::showEvent(QShowEvent *event)
@@ -220,7 +221,7 @@ void frmMain::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
     placeVisualizerButtons();
-    // TODO: the heightmap table's column mode.
+    applyHeightMapColumnSizing();
     adjustCheckBoxTexts();
 }
 
@@ -274,6 +275,8 @@ void frmMain::closeEvent(QCloseEvent *event)
     timerProcessData.stop();
     releaseMotorsAndCloseLink();
     commands.clear();
+    releaseToolChangeHold();
+    cancelTouchOff();
     QMainWindow::closeEvent(event);
 }
 
@@ -316,6 +319,7 @@ void frmMain::updateControlsState()
     for (int tab = 1; tab <= 3; ++tab)
         ui->tabWidget->setTabEnabled(tab, open);
     ui->chkTestMode->setEnabled(open && !job);
+    updateToolSetterControls();
 
     for (QWidget *button : {static_cast<QWidget *>(ui->cmdHome), static_cast<QWidget *>(ui->cmdTouch),
                             static_cast<QWidget *>(ui->cmdZeroX), static_cast<QWidget *>(ui->cmdZeroY),
@@ -350,10 +354,6 @@ void frmMain::updateControlsState()
         button->style()->unpolish(button);
         button->ensurePolished();
     }
-    // The heightmap table and its grid settings belong to heightmap mode only.
-    ui->tblHeightMap->setVisible(heightMapMode);
-    ui->grpHeightMapSettings->setVisible(heightMapMode);
-    // TODO: the heightmap mode: drawer visibility, grpProgram's title and "overrided" mark,
-    // cmdFileSend reading "Probe", chkHeightMapUse, cmdHeightMapMode and widgetHeightMap.
+    updateHeightMapControlsState();
     setJogSelectorsEditable(!ui->chkKeyboardControl->isChecked());
 }

@@ -7,15 +7,23 @@
 #include "dialogue/manualcommands.h"
 #include "dialogue/statusreport.h"
 #include "drawers/gcodedrawer.h"
+#include "drawers/heightmapborderdrawer.h"
+#include "drawers/heightmapgriddrawer.h"
+#include "drawers/heightmapinterpolationdrawer.h"
 #include "drawers/origindrawer.h"
 #include "drawers/selectiondrawer.h"
 #include "drawers/tooldrawer.h"
+#include "handwheel/pendantcommands.h"
+#include "handwheel/toolchange.h"
+#include "handwheel/toolsetter.h"
 #include "parser/gcodeviewparse.h"
 #include "tables/gcodetablemodel.h"
+#include "tables/heightmaptablemodel.h"
 
 #include <QBasicTimer>
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QSerialPort>
 #include <QStringList>
 #include <QTime>
 #include <QTimer>
@@ -23,9 +31,11 @@
 #include <memory>
 
 class GcodeLoadPipeline;
+class QDoubleSpinBox;
 namespace ProgramFile {
 class LineSource;
 }
+class QLineEdit;
 class QMessageBox;
 class QSettings;
 class SettingsReader;
@@ -34,6 +44,13 @@ class frmSettings;
 
 namespace Ui {
 class frmMain;
+}
+
+namespace HeightmapFile {
+struct Settings;
+}
+namespace Heightmap {
+struct RewriteResult;
 }
 
 // The one main window. It owns every piece of connection and job state and glues the
@@ -311,6 +328,8 @@ private:
     void fillProgramModel(ProgramFile::LineSource &lines, GcodeLoadPipeline &pipeline);
     bool writeProgramFile(const QString &fileName, const GCodeTableModel &model);
     bool confirmDiscard(bool heightmap);
+    // Parses the current model again into the current drawer's segments.
+    void reparseProgram();
     void rememberRecentFile(const QString &fileName);
     QTime estimateProgramTime(const QVector<PathSegment> &segments);
     void loadProgramFileSettings(QSettings &settings);
@@ -360,6 +379,72 @@ private:
     SelectionDrawer selectionDrawer;
 
     // ---- Heightmap (app/frmmain_heightmap.cpp)
+private slots:
+    void on_chkHeightMapUse_clicked(bool checked);
+    void on_cmdHeightMapCreate_clicked();
+    void on_cmdHeightMapLoad_clicked();
+    void on_cmdHeightMapMode_toggled(bool checked);
+    void on_cmdHeightMapBorderAuto_clicked();
+    void on_grpHeightMap_toggled(bool checked);
+    void on_txtHeightMapBorderX_valueChanged(double value);
+    void on_txtHeightMapBorderY_valueChanged(double value);
+    void on_txtHeightMapBorderWidth_valueChanged(double value);
+    void on_txtHeightMapBorderHeight_valueChanged(double value);
+    void on_txtHeightMapGridX_valueChanged(double value);
+    void on_txtHeightMapGridY_valueChanged(double value);
+    void on_txtHeightMapGridZTop_valueChanged(double value);
+    void on_txtHeightMapGridZBottom_valueChanged(double value);
+    void on_txtHeightMapInterpolationStepX_valueChanged(double value);
+    void on_txtHeightMapInterpolationStepY_valueChanged(double value);
+    void on_chkHeightMapBorderShow_toggled(bool checked);
+    void on_chkHeightMapGridShow_toggled(bool checked);
+    void on_chkHeightMapInterpolationShow_toggled(bool checked);
+    // An operator's entry in tblHeightMap.
+    void onHeightMapCellTyped();
+
+private:
+    void setupHeightMap();
+    QRectF borderRectFromSpinBoxes() const;
+    QRectF programExtentsRect() const;
+    void updateHeightMapBorderDrawer();
+    void onGridSettingChanged(QDoubleSpinBox *box, double value);
+    bool generateProbeProgram();
+    void fillProbeModel();
+    void updateHeightMapInterpolationDrawer(bool reset = false);
+    void attachHeightMapModel();
+    bool saveHeightMap(const QString &fileName);
+    bool loadHeightMap(const QString &fileName);
+    void setHeightMapBoxes(const HeightmapFile::Settings &settings);
+    HeightmapFile::Settings heightMapBoxes() const;
+    QList<QDoubleSpinBox *> gridSettingBoxes() const;
+    void storeGridSettingValues();
+    void applyHeightMapColumnSizing();
+    void resetHeightMap();
+    bool confirmHeightMapDiscard();
+    void addRecentHeightmap(const QString &fileName);
+    bool saveHeightMapUnderName();
+    bool saveHeightMapAs();
+    void on_actFileNew_triggered();
+    void resetHeightMapTable();
+    void updateHeightMapControlsState();
+    void showModelInTable(GCodeTableModel *model, const QByteArray &headerState);
+    void applyHeightMapToProgram();
+    bool computeCompensatedProgram();
+    void warnAboutCompensation(const Heightmap::RewriteResult &result);
+    void abandonCompensation(const QByteArray &headerState);
+    void markHeightMapApplied(bool applied);
+    void captureProbeResult(const QString &line);
+    void loadHeightmapSettings(QSettings &settings);
+    void saveHeightmapSettings(QSettings &settings) const;
+
+    HeightMapTableModel heightMapModel;
+    HeightMapBorderDrawer heightMapBorderDrawer;
+    HeightMapGridDrawer heightMapGridDrawer;
+    HeightMapInterpolationDrawer heightMapInterpolationDrawer;
+    std::unique_ptr<HeightGrid> heightMapInterpolationData;   // what the interpolation drawer shows
+    QString heightMapFileName;                                // empty for none or an untitled one
+    QStringList recentHeightmaps;                             // newest last
+    bool heightMapChanged = false;
 
     // ---- Manual control: jog, spindle, overrides, zeroing (app/frmmain_manual.cpp)
 public:
@@ -484,4 +569,48 @@ private:
     bool settingsLoading = false;
 
     // ---- Handwheel and tool setter (handwheel/)
+    // The pendant's port and its lines (handwheel/frmmain_handwheel.cpp)
+private slots:
+    void on_btnHandwheel_clicked();
+
+private:
+    void applyHandwheelLineSettings();
+    void onHandwheelPortError(QSerialPort::SerialPortError error);
+    void showHandwheelState();
+    void serveHandwheel();
+    void shoulun_jiexi(const QString &line);
+    void passHandwheelLine(const QString &line);
+    void applyPendantAction(const PendantAction &action, bool echo);
+    PendantKeys pendantKeys() const;
+
+    QSerialPort handwheelPort;
+    PendantDecoder pendantDecoder;
+
+    // test.ini and the touch-off (handwheel/frmmain_toolsetter.cpp)
+private slots:
+    void on_pushButton_clicked();
+
+private:
+    void loadToolSetterFile();
+    bool saveToolSetterFile();
+    ToolSetterFile toolSetterFile() const;
+    QList<QLineEdit *> toolSetterFields() const;
+    void updateToolSetterControls();
+    void followToolSetterOnLine(const QString &line);
+    void cancelTouchOff();
+
+    TouchOffSequence toolSetter;
+
+    // The tool change stop (handwheel/frmmain_toolchange.cpp)
+private:
+    void keepToolChangeRowBack(const CommandEntry &row);
+    void followToolChangeOnReport(int state);
+    void showToolChangeBox();
+    void finishToolChange(bool confirmed);
+    void releaseToolChangeHold();
+
+    ControllerFirmware controllerFirmware = ControllerFirmware::Grbl;   // from the last banner
+    ToolChangePrompt toolChangePrompt;
+    CommandEntry keptBackToolChangeRow;
+    QMessageBox *toolChangeBox = nullptr;   // while the box is open
 };

@@ -10,6 +10,7 @@
 #include "testsupport.h"
 #include "widgets/comboboxkey.h"
 #include "widgets/sliderbox.h"
+#include "windowdriver.h"
 #include "windowlink.h"
 
 #include <QAbstractButton>
@@ -192,10 +193,7 @@ private:
     {
         QMimeData data;
         data.setText(lines.join(QLatin1Char('\n')));
-        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(window.get(), &enter);
-        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(window.get(), &drop);
+        mirabel::test::dropOnWindow(window.get(), data);
     }
 
     // A job of slow moves that is still running when the test looks at it.
@@ -527,7 +525,7 @@ private slots:
         openWindow();
         controller = std::make_unique<ControllerFixture>(ControllerFixture::Transport::Serial, homing);
         QVERIFY(controller->start());
-        mirabel::test::selectController(*window, *controller);
+        mirabel::test::chooseController(*window, *controller);
         QTest::mouseClick(button("btnConnect"), Qt::LeftButton);
         QVERIFY(waitUntil([&] { return status() == QLatin1String("Alarm") && sim()->receivedLines().contains("$G"); },
                           10000));

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QMimeData;
+
 namespace mirabel::test {
 
 // Points the per-user configuration at a fresh temporary folder for the life of the
@@ -14,6 +16,9 @@ void isolateSettings();
 
 // The application's configuration folder inside the isolated home (settings.ini goes there).
 QString isolatedConfigFolder();
+
+// The folder the windows take for the executable's folder, where test.ini is kept.
+QString isolatedApplicationFolder();
 
 // The settings file every window reads at construction and writes when it goes.
 QString settingsFilePath();
@@ -35,6 +40,10 @@ T *findWidget(QObject *root, const char *name)
         qFatal("no widget %s", name);
     return found;
 }
+
+// Drags data onto the window and drops it, as a drag from a file manager or an editor does:
+// the drop goes where the drag's entry was accepted.
+void dropOnWindow(QWidget *window, QMimeData &data);
 
 // The shared corpus of real programs beside the checkout, or empty when it is absent.
 QString corpusFolder();

@@ -2,11 +2,9 @@
 
 #include "app/frmmain.h"
 #include "grblsimulator.h"
-#include "settings/frmsettings.h"
 #include "testsupport.h"
-#include "widgets/combobox.h"
+#include "windowdriver.h"
 
-#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -19,33 +17,11 @@ QString stateText(frmMain &window)
     return findWidget<QLineEdit>(&window, "txtStatus")->text();
 }
 
-void typeCommand(frmMain &window, const QString &text)
-{
-    auto *box = findWidget<ComboBox>(&window, "cboCommand");
-    QTest::keyClicks(box->lineEdit(), text);
-    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
-}
-
 } // namespace
-
-void selectController(frmMain &window, const ControllerFixture &controller)
-{
-    auto *interface = findWidget<QComboBox>(&window, "comboInterface");
-    if (controller.transport() == ControllerFixture::Transport::Serial) {
-        if (interface->findText(controller.devicePath()) < 0)
-            interface->addItem(controller.devicePath());
-        interface->setCurrentText(controller.devicePath());
-        findWidget<QComboBox>(&window, "comboProtocol")->setCurrentIndex(0);
-        return;
-    }
-    interface->setCurrentText(QStringLiteral("ETHERNET"));
-    window.findChild<frmSettings *>()->setIpAddress(controller.host());
-    window.setControllerTcpPort(controller.port());
-}
 
 bool connectWindow(frmMain &window, const ControllerFixture &controller, int timeoutMs)
 {
-    selectController(window, controller);
+    chooseController(window, controller);
     QTest::mouseClick(findWidget<QPushButton>(&window, "btnConnect"), Qt::LeftButton);
     const auto settled = [&] {
         return stateText(window) == QLatin1String("Idle") || stateText(window) == QLatin1String("Alarm");

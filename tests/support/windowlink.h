@@ -6,11 +6,7 @@ class frmMain;
 
 namespace mirabel::test {
 
-// Points the window's connection row at the controller: the pty's device with the plain
-// protocol, or the loopback TCP port (framed) for the other transport.
-void selectController(frmMain &window, const ControllerFixture &controller);
-
-// Selects the controller, clicks Connect and waits until the controller is ready, Idle (an
+// Chooses the controller, clicks Connect and waits until the controller is ready, Idle (an
 // alarm left by an earlier test is unlocked), the parser state has been asked for and
 // nothing is in flight. False on a timeout.
 bool connectWindow(frmMain &window, const ControllerFixture &controller, int timeoutMs = 10000);
