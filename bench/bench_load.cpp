@@ -6,6 +6,7 @@
 // Programs are generated at run time (100 k, 1 M and 10 M lines of finishing passes, 1 M lines
 // of arc-fitted output, and one packed line of 10 MB beside the same bytes as short lines)
 // and, when the shared corpus is there, its largest files.
+#include "benchsupport.h"
 #include "parser/gcodeloadpipeline.h"
 #include "parser/gcodeviewparse.h"
 #include "parser/programtime.h"
@@ -20,11 +21,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -36,26 +34,6 @@
 #include <string>
 
 namespace {
-
-// A finishing program as CAM writes it: mostly short straight moves, an arc every 20 lines,
-// a comment and a retract every 500.
-QByteArray generatedProgram(int lineCount)
-{
-    QByteArray text = "(generated)\nG21 G90 G17\nG0 Z5\nM3 S12000\n";
-    for (int i = 4; i < lineCount; ++i) {
-        const double x = (i % 1000) * 0.1;
-        const double y = (i / 1000) * 0.25;
-        if (i % 500 == 0)
-            text += "(pass " + QByteArray::number(i / 500) + ")\nG0 Z5\n";
-        else if (i % 20 == 0)
-            text += "G2 X" + QByteArray::number(x, 'f', 3) + " Y" + QByteArray::number(y, 'f', 3)
-                    + " I0.050 J0.000\n";
-        else
-            text += "G1 X" + QByteArray::number(x, 'f', 3) + " Y" + QByteArray::number(y, 'f', 3)
-                    + " Z" + QByteArray::number(-1 - (i % 7) * 0.01, 'f', 3) + " F1200\n";
-    }
-    return text;
-}
 
 // Arc-fitted CAM output: four straight moves to every arc, the arcs of radius 1 to 20 mm
 // sweeping up to a full turn either way, wandering within a 200 mm square.
@@ -107,12 +85,6 @@ QByteArray movesProgram(bool packed)
     }
     return text + '\n';
 }
-
-struct BenchProgram
-{
-    std::string name;
-    QString path;
-};
 
 // The baseline: the file's lines read with a default text stream and trimmed, the non-empty
 // ones kept as the rows' text.
@@ -201,53 +173,6 @@ void runInspectorBenchmark(benchmark::State &state, const QString &path, int lin
     state.counters["peakBytesPerLine"] = lines > 0 ? double(run.peakBytes) / lines : 0;
 }
 
-// A field of /proc/self/status in bytes ("VmRSS", "VmHWM").
-long statusBytes(const char *field)
-{
-    long kilobytes = 0;
-    if (FILE *status = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        const size_t length = std::strlen(field);
-        while (std::fgets(line, sizeof line, status)) {
-            if (std::strncmp(line, field, length) == 0 && line[length] == ':')
-                kilobytes = std::atol(line + length + 1);
-        }
-        std::fclose(status);
-    }
-    return kilobytes * 1024;
-}
-
-// Growth of the resident set's high-water mark over one run, in a child process: freed
-// memory is given back and the mark reset first, so earlier runs leave nothing behind.
-double peakBytesPerLine(int (*run)(const QString &), const QString &path)
-{
-    int channel[2];
-    if (pipe(channel) != 0)
-        return 0;
-    const pid_t child = fork();
-    if (child == 0) {
-        malloc_trim(0);
-        if (FILE *clear = std::fopen("/proc/self/clear_refs", "w")) {
-            std::fputs("5", clear); // resets the high-water mark to the current size
-            std::fclose(clear);
-        }
-        const long before = statusBytes("VmRSS");
-        const int lines = run(path);
-        const double perLine = lines > 0 ? double(statusBytes("VmHWM") - before) / lines : 0;
-        if (write(channel[1], &perLine, sizeof perLine) != sizeof perLine)
-            _exit(1);
-        _exit(0);
-    }
-    close(channel[1]);
-    double perLine = 0;
-    if (child < 0 || read(channel[0], &perLine, sizeof perLine) != sizeof perLine)
-        perLine = 0;
-    close(channel[0]);
-    if (child > 0)
-        waitpid(child, nullptr, 0);
-    return perLine;
-}
-
 void runLoad(benchmark::State &state, int (*run)(const QString &), const QString &path)
 {
     int lines = 0;
@@ -256,6 +181,13 @@ void runLoad(benchmark::State &state, int (*run)(const QString &), const QString
     state.SetItemsProcessed(state.iterations() * lines);
     state.counters["lines"] = lines;
     state.counters["peakBytesPerLine"] = peakBytesPerLine(run, path);
+}
+
+// "Load/generated_1000k/min_time:1.000" without what Google Benchmark adds to the name.
+std::string wayAndProgram(const std::string &name)
+{
+    const size_t slash = name.find('/');
+    return name.substr(0, name.find('/', slash + 1));
 }
 
 // Prints, after the usual table, every load's rate as a ratio to its baseline.
@@ -268,7 +200,7 @@ public:
         for (const Run &run : runs) {
             const auto rate = run.counters.find("items_per_second");
             if (rate != run.counters.end())
-                rates[run.benchmark_name()] = rate->second;
+                rates[wayAndProgram(run.benchmark_name())] = rate->second;
         }
     }
 
@@ -330,21 +262,11 @@ int main(int argc, char **argv)
 {
     qInstallMessageHandler(quietDebugMessages);
     QTemporaryDir folder;
-    std::vector<BenchProgram> programs;
-    for (const int lines : {100000, 1000000, 10000000})
-        writeProgram(programs, folder, "generated_" + std::to_string(lines / 1000) + "k",
-                     generatedProgram(lines));
+    std::vector<BenchProgram> programs = benchPrograms(folder);
+    writeProgram(programs, folder, "generated_10000k", generatedProgram(10000000));
     writeProgram(programs, folder, "arc_fitted_1000k", arcFittedProgram(1000000));
     writeProgram(programs, folder, "packed_10MB", movesProgram(true));
     writeProgram(programs, folder, "short_lines_10MB", movesProgram(false));
-    // The corpus files above 500 kB, the long programs a load has to cope with, named by
-    // their line count (the corpus manifest tells which is which).
-    const QDir corpus(QDir::cleanPath(QStringLiteral(MIRABEL_SHARED_DIR "/corpus")));
-    for (const QFileInfo &info : corpus.entryInfoList(QDir::Files, QDir::Size)) {
-        if (info.size() > 500 * 1024 && info.suffix() != QLatin1String("md"))
-            programs.push_back({"corpus_" + std::to_string(lineCountOf(info.filePath())) + "_lines",
-                                info.filePath()});
-    }
 
     RatioReporter reporter;
     for (const BenchProgram &program : programs) {
