@@ -40,6 +40,13 @@ QList<QPair<QToolButton *, int>> userCommandButtons(const QWidget *window)
     return buttons;
 }
 
+// The frame rate and the font size: a stored number out of 1 … 999 is no choice of the
+// operator's, so the key's default stands.
+int typedNumberSetting(const SettingsReader &read, const QString &key, int fallback)
+{
+    return SettingsRules::typedNumber(QString::number(read.integer(key, fallback))).value_or(fallback);
+}
+
 // A settings file larger than this is none this window wrote; it is not read.
 constexpr qint64 maximumSettingsFileSize = 16 << 20;
 
@@ -147,7 +154,7 @@ void frmMain::loadSettings()
 void frmMain::loadDialogSettings(const SettingsReader &read)
 {
     frmSettings *s = m_settings;
-    s->setFontSize(read.integer(QStringLiteral("fontSize"), 9));
+    s->setFontSize(typedNumberSetting(read, QStringLiteral("fontSize"), 9));
     s->setIgnoreErrors(read.boolean(QStringLiteral("ignoreErrors"), false));
     s->setAutoLine(read.boolean(QStringLiteral("autoLine"), true));
     s->setUseM6(read.boolean(QStringLiteral("useM6"), false));
@@ -180,7 +187,7 @@ void frmMain::loadDialogSettings(const SettingsReader &read)
     s->setAcceleration(read.integer(QStringLiteral("acceleration"), 10));
     s->setToolAngle(read.number(QStringLiteral("toolAngle"), 0));
     s->setToolType(read.integer(QStringLiteral("toolType"), 0));
-    s->setFps(read.integer(QStringLiteral("fps"), 60));
+    s->setFps(typedNumberSetting(read, QStringLiteral("fps"), 60));
     s->setQueryStateTime(read.integer(QStringLiteral("queryStateTime"), 100));
     s->setPanelUserCommandsVisible(read.boolean(QStringLiteral("panelUserCommandsVisible"), true));
     s->setPanelHeightmapVisible(read.boolean(QStringLiteral("panelHeightmapVisible"), true));

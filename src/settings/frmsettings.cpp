@@ -117,15 +117,22 @@ QWidget *frmSettings::categoryGroup(int row) const
     return ui->scrollAreaWidgetContents->findChild<QGroupBox *>(item->data(Qt::UserRole).toString());
 }
 
+// The chosen category stays chosen even where the page cannot scroll its section to the top.
 void frmSettings::on_listCategories_currentRowChanged(int row)
 {
-    if (QWidget *group = categoryGroup(row))
-        ui->scrollSettings->ensureWidgetVisible(group, 50, 50);
+    QWidget *group = categoryGroup(row);
+    if (!group)
+        return;
+    scrollingToCategory = true;
+    ui->scrollSettings->ensureWidgetVisible(group, 50, 50);
+    scrollingToCategory = false;
 }
 
 // The first section whose top edge has come into view becomes the current category.
 void frmSettings::onScrollBarValueChanged(int)
 {
+    if (scrollingToCategory)
+        return;
     for (int row = 0; row < ui->listCategories->count(); ++row) {
         QWidget *group = categoryGroup(row);
         if (!group)

@@ -186,4 +186,5 @@ private:
     Ui::frmSettings *ui;
     QIntValidator *typedNumberValidator;
     QProcess *networkTest = nullptr;   // the running ping, a child of the dialog
+    bool scrollingToCategory = false;  // the page moves for the list, not the other way
 };
