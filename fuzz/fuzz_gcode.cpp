@@ -32,9 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                                              int(size - 1));
 
     GcodeLoadPipeline pipeline(300);
-    GcodeProgramRow row;
+    QString command;
     for (const QString &line : text.split(QLatin1Char('\n')))
-        pipeline.addLine(line, row);
+        pipeline.addLine(line, command);
     GcodeViewParse view;
     pipeline.buildSegments(view, precision, degreeMode);
     for (const PathSegment &segment : view.segmentList()) {

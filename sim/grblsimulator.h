@@ -61,6 +61,8 @@ public:
     // The work surface the probe touches: its machine Z as a function of machine X and Y.
     void setProbeSurface(std::function<double(double x, double y)> surface);
     void setSpeed(double speed) { m_options.speed = speed; }
+    // The output noise from now on (a link that turns noisy after the connect).
+    void setNoise(double rate) { m_options.noise = rate; }
 
 signals:
     void lineOut(const QByteArray &line);

@@ -156,6 +156,10 @@ void frmMain::setupDialogueTimers()
     connect(&timerStatusQuery, &QTimer::timeout, this, &frmMain::onTimerStatusQuery);
     connect(&timerProcessData, &QTimer::timeout, this, &frmMain::onProcessData);
     connect(&timerUpdateSpindleParser, &QTimer::timeout, this, &frmMain::onTimerUpdateSpindleParser);
+    // Replies are read as soon as the link has them; the 10 ms timer stays as a floor. Queued,
+    // so that the pass runs from the event loop and never inside the port's own signal.
+    connect(MachineLink::events(), &MachineLinkEvents::dataArrived, this, &frmMain::onProcessData,
+            Qt::QueuedConnection);
 }
 
 void frmMain::colorButton(QWidget *button, const QColor &color)

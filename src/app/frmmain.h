@@ -2,6 +2,7 @@
 
 #include "dialogue/commandqueue.h"
 #include "dialogue/jobrules.h"
+#include "dialogue/lostreplies.h"
 #include "dialogue/statusreport.h"
 #include "drawers/gcodedrawer.h"
 #include "drawers/origindrawer.h"
@@ -21,6 +22,9 @@
 #include <memory>
 
 class GcodeLoadPipeline;
+namespace ProgramFile {
+class LineSource;
+}
 class QMessageBox;
 class QSettings;
 class SettingsReader;
@@ -165,6 +169,8 @@ private slots:
     void on_cmdClearConsole_clicked();
 
 private:
+    // Only with commandQueue not empty: whether its head must wait whatever the buffer's room.
+    bool senderHeld() const;
     void writeCommandLine(const CommandEntry &entry);
     void sendControlPacket(char byte);
     int appendConsoleLine(const QString &text);
@@ -220,6 +226,18 @@ private:
     QStringList receivedLines;      // read from the link, not yet processed
     QString response;               // the head command's reply collected so far
 
+    // ---- Lost replies (dialogue/frmmain_lostreplies.cpp)
+private:
+    // Called by the status report handler with the reported state.
+    void watchForLostReplies(int state);
+    void forgetLostReplies();
+    void askAboutLostReplies(const RowsInDoubt &rows);
+    void showLostRepliesQuestion(const RowsInDoubt &rows);
+    void continueAfterLostReplies(const RowsInDoubt &rows);
+
+    LostReplyWatch lostReplyWatch;
+    bool lostReplyQuestionOpen = false;   // holds the sender until the operator answers
+
     // ---- Job control (dialogue/frmmain_job.cpp)
 public:
     // The 500 ms parser and spindle tick, which asks "$G" about once a second; tests that
@@ -248,7 +266,10 @@ private:
     // Called by the sender and the reply processor for every command of a job.
     void markRowSent(int tableIndex);
     void followJobOnReply(const CommandEntry &head);
+    // What follows the answer to row lastProcessedRow: more rows, or the job transferred.
+    void continueJobAfterRow(bool programEnd);
     void followParserStateReply(const CommandEntry &head);
+    void followProgramEndReply(const CommandEntry &head);
     void followCheckModeReply(const CommandEntry &head);
     void markRowProcessed(int row);
     void holdJobOnError(const CommandEntry &head);
@@ -286,8 +307,9 @@ private:
     bool on_actFileSaveAs_triggered();
     bool openProgramFile(const QString &fileName);
     void loadProgram(QStringList lines);
+    void loadProgramLines(ProgramFile::LineSource &lines);
     void resetProgramDocument();
-    void fillProgramModel(QStringList &lines, GcodeLoadPipeline &pipeline);
+    void fillProgramModel(ProgramFile::LineSource &lines, GcodeLoadPipeline &pipeline);
     bool writeProgramFile(const QString &fileName, const GCodeTableModel &model);
     bool confirmDiscard(bool heightmap);
     void rememberRecentFile(const QString &fileName);
@@ -321,7 +343,11 @@ private:
     void setupVisualizer();
     void styleVisualizerButtons(const QColor &background);
     void showToolFromStatus(int state);
+    void moveToolTo(const QVector3D &position);
     void colourPassedSegments(const QVector3D &toolPosition);
+    void markSegmentsDrawn(const QList<int> &passed);
+    // After every reply (replies call it): check mode's progress on the toolpath.
+    void showCheckModeProgress();
     // The view's side of the table reset and of job done (job control calls them).
     void clearDrawnSegments();
     void markCurrentSegmentDrawn();

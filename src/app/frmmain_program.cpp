@@ -60,26 +60,33 @@ void frmMain::on_cmdFileOpen_clicked()
 
 bool frmMain::openProgramFile(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    QString reason;
+    if (!ProgramFile::readAll(fileName, bytes, &reason)) {
+        qDebug() << "cannot read" << fileName << reason;
         QMessageBox::critical(this, windowTitle(), tr("Can't open file:\n") + fileName);
         return false;
     }
-    ProgramFile::Text text = ProgramFile::readLines(file);
-    file.close();
+    ProgramFile::LineReader reader(std::move(bytes));
 
     programFileName = fileName;
-    loadProgram(std::move(text.lines));
-    if (text.nulCount > 0) {
+    loadProgramLines(reader);
+    if (reader.nulCount() > 0) {
         QMessageBox::warning(this, windowTitle(),
                              tr("%1\ncontains NUL bytes (%2), which were left out.")
                                  .arg(fileName)
-                                 .arg(text.nulCount));
+                                 .arg(reader.nulCount()));
     }
     return true;
 }
 
 void frmMain::loadProgram(QStringList lines)
+{
+    ProgramFile::ListLineSource source(std::move(lines));
+    loadProgramLines(source);
+}
+
+void frmMain::loadProgramLines(ProgramFile::LineSource &lines)
 {
     QElapsedTimer phase;
     phase.start();
@@ -93,11 +100,11 @@ void frmMain::loadProgram(QStringList lines)
 
     GcodeLoadPipeline pipeline(m_settings->rapidSpeed());
     programLoading = true;
-    programModel.rows().clear();
+    programModel.clear();
 
     qDebug() << "Prepared to load:" << phase.restart();
     fillProgramModel(lines, pipeline);
-    programModel.rows().append(ProgramLine());
+    programModel.appendRow(QString(), 0);
     qDebug() << "Model filled:" << phase.restart();
 
     programViewParser.clear();
@@ -140,20 +147,20 @@ void frmMain::resetProgramDocument()
 
 // Appends the rows of lines to the (detached) program model. Large programs show a
 // window-modal progress dialog whose Abort keeps the rows read so far.
-void frmMain::fillProgramModel(QStringList &lines, GcodeLoadPipeline &pipeline)
+void frmMain::fillProgramModel(ProgramFile::LineSource &lines, GcodeLoadPipeline &pipeline)
 {
-    if (lines.size() <= progressDialogLines) {
-        appendProgramRows(programModel.rows(), lines, pipeline);
+    if (lines.lineCount() <= progressDialogLines) {
+        appendProgramRows(programModel, lines, pipeline);
         return;
     }
 
-    QProgressDialog progress(tr("Opening file..."), tr("Abort"), 0, lines.size(), this);
+    QProgressDialog progress(tr("Opening file..."), tr("Abort"), 0, lines.lineCount(), this);
     progress.setWindowModality(Qt::WindowModal);
     progress.setFixedSize(progress.sizeHint());
     progress.show();
     progress.setStyleSheet(QStringLiteral("QProgressBar {text-align: center; qproperty-format: \"\"}"));
 
-    appendProgramRows(programModel.rows(), lines, pipeline, [&progress](int taken) {
+    appendProgramRows(programModel, lines, pipeline, [&progress](int taken) {
         progress.setValue(taken);
         QCoreApplication::processEvents();
         return !progress.wasCanceled();
@@ -214,7 +221,7 @@ bool frmMain::writeProgramFile(const QString &fileName, const GCodeTableModel &m
 {
     qDebug() << "Saving program";
     QString reason;
-    if (ProgramFile::writeRows(fileName, model.rows(), &reason))
+    if (ProgramFile::writeModel(fileName, model, &reason))
         return true;
     QMessageBox::critical(this, windowTitle(), tr("Can't save file:\n%1\n%2").arg(fileName, reason));
     return false;

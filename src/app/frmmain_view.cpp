@@ -123,9 +123,49 @@ void frmMain::showToolFromStatus(int state)
         return;
     const QVector3D position(float(toMetric(ui->txtWPosX->value())), float(toMetric(ui->txtWPosY->value())),
                              float(toMetric(ui->txtWPosZ->value())));
-    toolDrawer.setToolPosition(codeDrawer.ignoreZ() ? QVector3D(position.x(), position.y(), 0) : position);
+    moveToolTo(position);
     if (jobRunning && state != StateCheck)
         colourPassedSegments(position);
+}
+
+void frmMain::moveToolTo(const QVector3D &position)
+{
+    toolDrawer.setToolPosition(codeDrawer.ignoreZ() ? QVector3D(position.x(), position.y(), 0) : position);
+}
+
+void frmMain::markSegmentsDrawn(const QList<int> &passed)
+{
+    QVector<PathSegment> &segments = currentDrawer->viewParser()->segmentList();
+    for (int index : passed)
+        segments[index].done = true;
+    if (passed.isEmpty())
+        return;
+    currentDrawer->updateSegments(passed);
+    // Uploaded with the view's next frame rather than at the drawer's next recolouring tick,
+    // so the progress shows within a frame of the report.
+    currentDrawer->requestUpdate();
+}
+
+// Check mode moves nothing: the answered rows move the tool and colour the path instead. The
+// tool stands at the end of the last checked row's piece (where the machine would be).
+void frmMain::showCheckModeProgress()
+{
+    if (ui->txtStatus->text() != statusCaptions.value(StateCheck))
+        return;
+    const QVector<PathSegment> &segments = currentDrawer->viewParser()->segmentList();
+    if (jobTransferred || lastProcessedRow >= currentModel->rowCount() - 1) {
+        const int first = firstSegmentWithEnd(segments);
+        if (first >= 0)
+            moveToolTo(segments.at(first).end);
+        return;
+    }
+    const int rowLine = currentModel->rows().value(lastProcessedRow).line;
+    const QList<int> passed = segmentsUpToLine(segments, drawnSegmentIndex, rowLine);
+    if (passed.isEmpty())
+        return;
+    drawnSegmentIndex = passed.last() + 1;
+    moveToolTo(segments.at(passed.last()).end);
+    markSegmentsDrawn(passed);
 }
 
 // The segments carry their real Z whatever the drawer shows, so the search uses the
@@ -141,10 +181,7 @@ void frmMain::colourPassedSegments(const QVector3D &toolPosition)
         return;
     }
     drawnSegmentIndex = progress.segmentIndex;
-    for (int index : progress.passed)
-        segments[index].done = true;
-    if (!progress.passed.isEmpty())
-        currentDrawer->updateSegments(progress.passed);
+    markSegmentsDrawn(progress.passed);
 }
 
 // The table reset's part in the view: nothing of the program is drawn any more.
@@ -166,9 +203,7 @@ void frmMain::clearDrawnSegments()
 // Job done: the segment the tool last stood on is drawn as well.
 void frmMain::markCurrentSegmentDrawn()
 {
-    QVector<PathSegment> &segments = currentDrawer->viewParser()->segmentList();
-    if (drawnSegmentIndex < 0 || drawnSegmentIndex >= segments.size())
-        return;
-    segments[drawnSegmentIndex].done = true;
-    currentDrawer->updateSegments({drawnSegmentIndex});
+    const QVector<PathSegment> &segments = currentDrawer->viewParser()->segmentList();
+    if (drawnSegmentIndex >= 0 && drawnSegmentIndex < segments.size())
+        markSegmentsDrawn({drawnSegmentIndex});
 }

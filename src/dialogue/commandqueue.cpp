@@ -35,6 +35,11 @@ bool isProgramEndCommand(const QString &command)
     return programEnd.match(GcodePreprocessorUtils::stripComments(command)).hasMatch();
 }
 
+bool waitsForProgramEnd(const CommandEntry &next, bool jobProgramEndWritten)
+{
+    return jobProgramEndWritten && next.tableIndex >= 0;
+}
+
 bool isToolChangeCommand(const QString &command, bool useM6)
 {
     if (!useM6 || command.isEmpty())
@@ -97,6 +102,23 @@ void CommandLists::shiftConsoleIndices(int lines)
                 entry.consoleIndex += lines;
         }
     }
+}
+
+void CommandLists::dropQueuedRows()
+{
+    QQueue<CommandEntry> kept;
+    for (const CommandEntry &entry : qAsConst(m_commandQueue)) {
+        if (entry.tableIndex < 0)
+            kept.enqueue(entry);
+    }
+    m_commandQueue = kept;
+}
+
+QList<CommandEntry> CommandLists::forgetUnanswered()
+{
+    QList<CommandEntry> forgotten = m_sentCommands;
+    m_sentCommands.clear();
+    return forgotten;
 }
 
 void CommandLists::clear()

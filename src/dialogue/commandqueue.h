@@ -42,6 +42,10 @@ bool fitsControllerBuffer(int bufferLength, const CommandEntry &next);
 // check has always behaved); comments do not count.
 bool isProgramEndCommand(const QString &command);
 
+// A job's rows after a written program end wait for its reply, which ends the job (and
+// drops them): the controller would run them after the end.
+bool waitsForProgramEnd(const CommandEntry &next, bool jobProgramEndWritten);
+
 // A tool change that holds the sender: useM6 on, "M6" or "M06" in the upper-cased command,
 // and the command is not a comment line.
 bool isToolChangeCommand(const QString &command, bool useM6);
@@ -82,6 +86,11 @@ public:
     // A reply of n extra console lines was inserted under an earlier command: every echoed
     // command still waiting (written or not) now sits n blocks further down.
     void shiftConsoleIndices(int lines);
+
+    // Drops the program rows still waiting to be written; other commands stay queued.
+    void dropQueuedRows();
+    // Forgets every unanswered command (their replies were lost) and returns them.
+    QList<CommandEntry> forgetUnanswered();
 
     void clear();
 

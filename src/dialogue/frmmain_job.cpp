@@ -64,9 +64,8 @@ void frmMain::on_cmdFileSend_clicked()
 // skip it silently; such a program does not start.
 bool frmMain::refuseRowsTooLong()
 {
-    const QList<ProgramLine> &rows = currentModel->rows();
-    for (int row = 0; row < rows.size() - 1; ++row) {
-        if (exceedsControllerBuffer(rows.at(row).command)) {
+    for (int row = 0; row < currentModel->rowCount() - 1; ++row) {
+        if (exceedsControllerBuffer(currentModel->command(row))) {
             appendConsoleLine(tr("Row %1 is longer than the controller's buffer allows: the job was not started.")
                                   .arg(row + 1));
             return true;
@@ -77,10 +76,9 @@ bool frmMain::refuseRowsTooLong()
 
 void frmMain::queueProgramLines()
 {
-    const QList<ProgramLine> &rows = currentModel->rows();
     const bool echo = m_settings->showProgramCommands();
     while (nextJobRow < currentModel->rowCount() - 1) {
-        sendCommand(rows.at(nextJobRow).command, nextJobRow, echo);
+        sendCommand(currentModel->command(nextJobRow), nextJobRow, echo);
         ++nextJobRow;
     }
 }
@@ -140,11 +138,7 @@ void frmMain::on_cmdFileReset_clicked()
     QElapsedTimer timer;
     timer.start();
     ui->tblProgram->setUpdatesEnabled(false);
-    QList<ProgramLine> &rows = currentModel->rows();
-    for (int row = 0; row < rows.size() - 1; ++row) {
-        rows[row].state = ProgramLineState::InQueue;
-        rows[row].response.clear();
-    }
+    currentModel->resetStates();
     ui->tblProgram->setUpdatesEnabled(true);
     qDebug() << "Table updated:" << timer.elapsed();
 
@@ -282,10 +276,14 @@ void frmMain::followJobOnReply(const CommandEntry &head)
         taskbarProgress->setValue(lastProcessedRow);
     if (head.tableIndex >= 0 && response.toUpper().contains(QLatin1String("ERROR")) && !m_settings->ignoreErrors())
         holdJobOnError(head);
+    continueJobAfterRow(isProgramEndCommand(head.command));
+}
 
+void frmMain::continueJobAfterRow(bool programEnd)
+{
     ProcessedRow processed;
     processed.row = lastProcessedRow;
-    processed.commandIsProgramEnd = isProgramEndCommand(head.command);
+    processed.commandIsProgramEnd = programEnd;
     processed.rowCount = currentModel->rowCount();
     processed.nextJobRow = nextJobRow;
     processed.programEndQueued = programEndQueued;
@@ -323,6 +321,16 @@ void frmMain::followParserStateReply(const CommandEntry &head)
     // TODO: the feature replies: the spindle slider box shows the reported speed.
     if (head.command == QLatin1String("$G") && head.tableIndex == ParserTickMarker && jobRunning)
         saveParserState();
+}
+
+// The job ends at its program end. The sender held back the rows after it; they are dropped
+// rather than emptying both lists, since commands written after the program end (a parser
+// query, the operator's) are still answered, and forgetting them would put those replies
+// under later commands.
+void frmMain::followProgramEndReply(const CommandEntry &head)
+{
+    if (jobRunning && head.tableIndex >= 0 && isProgramEndCommand(head.command))
+        commands.dropQueuedRows();
 }
 
 // Check mode answers with one report a second; leaving it restores the setting.
@@ -392,7 +400,7 @@ void frmMain::stopJobOnFault(JobStopReason reason)
         return;
     const int answered = lastAnsweredJobRow();
     const QString text = jobStoppedText(reason, answered,
-                                        answered >= 0 ? currentModel->rows().at(answered).command : QString());
+                                        answered >= 0 ? currentModel->command(answered) : QString());
     qDebug() << "job stopped:" << text;
     jobRunning = false;
     jobTransferred = true;
@@ -410,8 +418,8 @@ void frmMain::stopJobOnFault(JobStopReason reason)
 
 int frmMain::lastAnsweredJobRow() const
 {
-    const QList<ProgramLine> &rows = currentModel->rows();
-    if (lastProcessedRow < rows.size() && rows.at(lastProcessedRow).state == ProgramLineState::Processed)
+    if (lastProcessedRow < currentModel->rowCount()
+        && currentModel->state(lastProcessedRow) == ProgramLineState::Processed)
         return lastProcessedRow;
     return -1;
 }

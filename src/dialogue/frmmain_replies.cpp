@@ -45,6 +45,7 @@ void frmMain::beginControllerReset(int consoleIndex)
     statusPoll.reset();
     controllerSilentShown = false;
     commands.clear();
+    lostReplyWatch.forget();
     // A reply half collected before the reset will never be completed.
     response.clear();
 
@@ -70,8 +71,13 @@ void frmMain::processReplies()
 void frmMain::drainReceivedLines()
 {
     endReplyPass = false;
+    const bool anyLine = !receivedLines.isEmpty();
     while (!receivedLines.isEmpty() && !endReplyPass)
         processLine(receivedLines.takeFirst());
+    // Replies free room in the controller's buffer: refilled now, not at the next tick, so
+    // its planner never runs dry between short moves.
+    if (anyLine)
+        onSendSerial();
 }
 
 void frmMain::processLine(const QString &line)
@@ -112,6 +118,7 @@ void frmMain::processReply(const QString &line)
         return;
     }
     response += line;
+    lostReplyWatch.replyTaken();
     const CommandEntry head = commands.takeAnswered();
     completeReply(head);
     response.clear();
@@ -127,7 +134,7 @@ void frmMain::completeReply(const CommandEntry &head)
         parserStateRefresh = true;
         qDebug() << "Reset complete";
     }
-    // TODO: the feature replies: program end.
+    followProgramEndReply(head);
     followCheckModeReply(head);
 
     showReplyInConsole(head);
@@ -139,7 +146,7 @@ void frmMain::completeReply(const CommandEntry &head)
     }
     if (head.command.contains(QLatin1String("M30")))
         ui->tblProgram->setCurrentIndex(currentModel->index(0, GCodeTableModel::CommandColumn));
-    // TODO: the feature replies: the check-mode progress.
+    showCheckModeProgress();
 }
 
 // The reply goes under its command's echo, one collected line per console line. The echo

@@ -32,7 +32,7 @@ void frmMain::onSendSerial()
     for (int pass = 0; pass < maxCommandsPerSendPass; ++pass) {
         if (commands.commandQueue().isEmpty() || !MachineLink::isOpen())
             return;
-        if (!commands.canSendNext(toolChangeHold))
+        if (!commands.canSendNext(senderHeld()))
             return;
         const CommandEntry entry = commands.moveNextToSent();
         const SentCommandEffects effects = sentCommandEffects(entry, m_settings->useM6());
@@ -45,6 +45,12 @@ void frmMain::onSendSerial()
         writeCommandLine(entry);
         markRowSent(entry.tableIndex);
     }
+}
+
+bool frmMain::senderHeld() const
+{
+    return toolChangeHold || lostReplyQuestionOpen
+           || waitsForProgramEnd(commands.commandQueue().head(), jobRunning && programEndQueued);
 }
 
 void frmMain::writeCommandLine(const CommandEntry &entry)

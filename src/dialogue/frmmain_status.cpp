@@ -106,6 +106,7 @@ void frmMain::processStatusReport(const QString &line)
     ui->glwVisualizer->setSpeedStateText(m_speedStateText);
 
     controllerStatus = status;
+    watchForLostReplies(state);
 }
 
 void frmMain::showControllerState(int state)

@@ -19,3 +19,10 @@ struct ToolpathProgress
 // position.
 ToolpathProgress findToolOnPath(const QVector<PathSegment> &segments, int startIndex, int rowLine,
                                 const QVector3D &toolPosition);
+
+// Check mode: the segments from startIndex on that belong to program points up to rowLine,
+// which the controller has checked (nothing moves, so the answered rows are the progress).
+QList<int> segmentsUpToLine(const QVector<PathSegment> &segments, int startIndex, int rowLine);
+
+// The first segment whose end is a finite point, -1 when there is none.
+int firstSegmentWithEnd(const QVector<PathSegment> &segments);

@@ -24,36 +24,60 @@ bool isAsciiDigit(ushort c)
     return c >= '0' && c <= '9';
 }
 
-// The number after a word's letter, exactly as QString::toDouble reads it (text that is not a
-// number reads as 0). Plain decimals, which every program word is, take a short path that
-// gives the same correctly rounded value; anything else goes through toDouble itself.
-double restOfWord(const QString &word)
+// The number a word's rest stands for, exactly as QString::toDouble reads it (text that is
+// not a number reads as 0). Plain decimals, which every program word is, take a short path
+// that gives the same correctly rounded value; anything else goes through toDouble itself.
+// *isNumber tells whether the rest was a number (an overflow still is one: it reads as
+// infinity and is refused later as out of range).
+double numberOf(const char *text, int length, bool *isNumber = nullptr)
 {
     constexpr int MaxPlainLength = 40;
-    const int length = word.size() - 1;
     if (length > 0 && length <= MaxPlainLength) {
-        char text[MaxPlainLength];
         int digits = 0;
         int dots = 0;
         bool plain = true;
         for (int i = 0; i < length && plain; ++i) {
-            const ushort c = word.at(i + 1).unicode();
-            if (isAsciiDigit(c))
+            const char c = text[i];
+            if (c >= '0' && c <= '9')
                 ++digits;
             else if (c == '.')
                 ++dots;
             else
                 plain = c == '-' && i == 0;
-            text[i] = char(c);
         }
         double value = 0;
         if (plain && digits > 0 && dots <= 1) {
             const auto result = std::from_chars(text, text + length, value);
-            if (result.ec == std::errc() && result.ptr == text + length)
+            if (result.ec == std::errc() && result.ptr == text + length) {
+                if (isNumber)
+                    *isNumber = true;
                 return value;
+            }
         }
     }
-    return word.midRef(1).toDouble();
+    bool ok = false;
+    const double value = QString::fromLatin1(text, length).toDouble(&ok);
+    if (isNumber)
+        *isNumber = ok || std::isinf(value);
+    return value;
+}
+
+// A word as Latin-1 bytes (words hold only ASCII letters, digits, "-" and "."; anything else
+// reads as "?", which is no number).
+QVarLengthArray<char, 64> latin1Of(const QString &word)
+{
+    QVarLengthArray<char, 64> bytes(word.size());
+    for (int i = 0; i < word.size(); ++i) {
+        const ushort c = word.at(i).unicode();
+        bytes[i] = c > 0xff ? '?' : char(c);
+    }
+    return bytes;
+}
+
+double restOfWord(const QString &word)
+{
+    const QVarLengthArray<char, 64> bytes = latin1Of(word);
+    return numberOf(bytes.constData() + 1, bytes.size() - 1);
 }
 
 // The word's letter upper-cased; ASCII without the Unicode tables, which cost more than the
@@ -69,6 +93,74 @@ ushort upperLetter(const QString &word)
 bool startsWithLetter(const QString &word, QChar letter)
 {
     return !word.isEmpty() && upperLetter(word) == letter.unicode();
+}
+
+// Scans a comment-free line into words the way splitWords describes, handing each finished
+// word to flush as Latin-1 bytes; one pass, no string per word.
+template <typename Flush>
+void scanWords(const QString &line, Flush flush)
+{
+    QVarLengthArray<char, 64> word;
+    bool inNumber = false;
+    for (const QChar character : line) {
+        // Characters outside Latin-1 read as "?", which nothing below accepts.
+        const ushort c = character.unicode() > 0xff ? ushort('?') : character.unicode();
+        if (inNumber && !isAsciiDigit(c) && c != '.') {
+            flush(word.constData(), word.size());
+            word.clear();
+            inNumber = false;
+            if (isAsciiLetter(c))
+                word.append(char(c));
+        } else if (isAsciiDigit(c) || c == '-' || c == '.') {
+            word.append(char(c));
+            inNumber = true;
+        } else if (isAsciiLetter(c)) {
+            word.append(char(c));
+        }
+    }
+    if (!word.isEmpty())
+        flush(word.constData(), word.size());
+}
+
+// Takes one word into the line's values; only the letters the parser reads are converted.
+void addWord(GcodeLineWords &words, const char *text, int length)
+{
+    if (length == 0)
+        return;
+    ++words.wordCount;
+    char letter = text[0];
+    if (letter >= 'a' && letter <= 'z')
+        letter = char(letter - ('a' - 'A'));
+    double *last = nullptr;
+    double *first = nullptr;
+    switch (letter) {
+    case 'X': last = &words.x; break;
+    case 'Y': last = &words.y; break;
+    case 'Z': last = &words.z; break;
+    case 'A': last = &words.a; break;
+    case 'I': last = &words.i; break;
+    case 'J': last = &words.j; break;
+    case 'K': last = &words.k; break;
+    case 'R': last = &words.r; break;
+    case 'F': first = &words.f; break;
+    case 'S': first = &words.s; break;
+    case 'P': first = &words.p; break;
+    case 'G': break;
+    default: return;
+    }
+    bool isNumber = false;
+    const double value = numberOf(text + 1, length - 1, &isNumber);
+    if (!isNumber && words.wordsWithoutNumber++ == 0)
+        words.firstWordWithoutNumber = QString::fromLatin1(text, length);
+    if (letter == 'G') {
+        if (words.codeCount < GcodeLineWords::MaxCodes)
+            words.codes[words.codeCount] = float(value);
+        ++words.codeCount;
+    } else if (last) {
+        *last = value;
+    } else if (qIsNaN(*first)) {
+        *first = value;
+    }
 }
 
 // Removes every "(+ ... )+" comment the way the leftmost-longest pattern \(+[^\(]*\)+ does:
@@ -118,29 +210,32 @@ QString GcodePreprocessorUtils::stripComments(const QString &line)
 QStringList GcodePreprocessorUtils::splitWords(const QString &line)
 {
     QStringList words;
-    QVarLengthArray<QChar, 64> word;
-    bool inNumber = false;
-    const auto flush = [&] {
-        words.append(QString(word.constData(), word.size()));
-        word.clear();
-    };
-    for (const QChar character : line) {
-        // Characters outside Latin-1 read as "?", which nothing below accepts.
-        const ushort c = character.unicode() > 0xff ? ushort('?') : character.unicode();
-        if (inNumber && !isAsciiDigit(c) && c != '.') {
-            flush();
-            inNumber = false;
-            if (isAsciiLetter(c))
-                word.append(QChar(c));
-        } else if (isAsciiDigit(c) || c == '-' || c == '.') {
-            word.append(QChar(c));
-            inNumber = true;
-        } else if (isAsciiLetter(c)) {
-            word.append(QChar(c));
-        }
+    scanWords(line, [&words](const char *text, int length) {
+        words.append(QString::fromLatin1(text, length));
+    });
+    return words;
+}
+
+GcodeLineWords::GcodeLineWords()
+    : x(qQNaN()), y(qQNaN()), z(qQNaN()), a(qQNaN()), i(qQNaN()), j(qQNaN()), k(qQNaN()),
+      r(qQNaN()), f(qQNaN()), s(qQNaN()), p(qQNaN())
+{
+}
+
+GcodeLineWords GcodePreprocessorUtils::readLineWords(const QString &line)
+{
+    GcodeLineWords words;
+    scanWords(line, [&words](const char *text, int length) { addWord(words, text, length); });
+    return words;
+}
+
+GcodeLineWords GcodePreprocessorUtils::readLineWords(const QStringList &list)
+{
+    GcodeLineWords words;
+    for (const QString &word : list) {
+        const QVarLengthArray<char, 64> bytes = latin1Of(word);
+        addWord(words, bytes.constData(), bytes.size());
     }
-    if (!word.isEmpty())
-        flush();
     return words;
 }
 
@@ -166,24 +261,10 @@ QVector<float> GcodePreprocessorUtils::wordValues(const QStringList &words, QCha
 QVector3D GcodePreprocessorUtils::applyWords(const QStringList &words, const QVector3D &start,
                                              bool absolute, float *rotary)
 {
-    double x = qQNaN();
-    double y = qQNaN();
-    double z = qQNaN();
-    double a = qQNaN();
-    for (const QString &word : words) {
-        if (word.isEmpty())
-            continue;
-        switch (upperLetter(word)) {
-        case 'X': x = restOfWord(word); break;
-        case 'Y': y = restOfWord(word); break;
-        case 'Z': z = restOfWord(word); break;
-        case 'A': a = restOfWord(word); break;
-        default: break;
-        }
-    }
+    const GcodeLineWords values = readLineWords(words);
     if (rotary)
-        *rotary = float(a);
-    return movePoint(start, x, y, z, absolute);
+        *rotary = float(values.a);
+    return movePoint(start, values.x, values.y, values.z, absolute);
 }
 
 QVector3D GcodePreprocessorUtils::movePoint(const QVector3D &start, double x, double y, double z,
@@ -205,24 +286,16 @@ QVector3D GcodePreprocessorUtils::arcCenterFromWords(const QStringList &words,
                                                      const QVector3D &start, const QVector3D &end,
                                                      bool absoluteIJK, bool clockwise, int plane)
 {
-    double i = qQNaN();
-    double j = qQNaN();
-    double k = qQNaN();
-    double r = qQNaN();
-    for (const QString &word : words) {
-        if (word.isEmpty())
-            continue;
-        switch (upperLetter(word)) {
-        case 'I': i = restOfWord(word); break;
-        case 'J': j = restOfWord(word); break;
-        case 'K': k = restOfWord(word); break;
-        case 'R': r = restOfWord(word); break;
-        default: break;
-        }
-    }
-    if (qIsNaN(i) && qIsNaN(j) && qIsNaN(k))
-        return arcCenterFromRadius(start, end, r, clockwise, plane);
-    return movePoint(start, i, j, k, absoluteIJK);
+    return arcCenter(readLineWords(words), start, end, absoluteIJK, clockwise, plane);
+}
+
+QVector3D GcodePreprocessorUtils::arcCenter(const GcodeLineWords &words, const QVector3D &start,
+                                            const QVector3D &end, bool absoluteIJK,
+                                            bool clockwise, int plane)
+{
+    if (qIsNaN(words.i) && qIsNaN(words.j) && qIsNaN(words.k))
+        return arcCenterFromRadius(start, end, words.r, clockwise, plane);
+    return movePoint(start, words.i, words.j, words.k, absoluteIJK);
 }
 
 QVector3D GcodePreprocessorUtils::arcCenterFromRadius(const QVector3D &start, const QVector3D &end,

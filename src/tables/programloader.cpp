@@ -1,23 +1,21 @@
 #include "tables/programloader.h"
 
 #include "parser/gcodeloadpipeline.h"
+#include "tables/gcodetablemodel.h"
+#include "tables/programfile.h"
 
-bool appendProgramRows(QList<ProgramLine> &rows, QStringList &lines, GcodeLoadPipeline &pipeline,
-                       const std::function<bool(int taken)> &progress)
+bool appendProgramRows(GCodeTableModel &model, ProgramFile::LineSource &lines,
+                       GcodeLoadPipeline &pipeline, const std::function<bool(int taken)> &progress)
 {
-    const int total = lines.size();
-    rows.reserve(rows.size() + total);
+    const int total = lines.lineCount();
+    model.reserveRows(total, lines.textSize());
 
-    GcodeProgramRow parsed;
-    while (!lines.isEmpty()) {
-        if (pipeline.addLine(lines.takeFirst(), parsed)) {
-            ProgramLine row;
-            row.command = std::move(parsed.command);
-            row.line = parsed.lastPointIndex;
-            row.args = std::move(parsed.words);
-            rows.append(std::move(row));
-        }
-        if (progress && lines.size() % 1000 == 0 && !progress(total - lines.size()))
+    QString line;
+    QString command;
+    for (int taken = 1; lines.next(line); ++taken) {
+        if (pipeline.addLine(line, command))
+            model.appendRow(command, pipeline.lastPointIndex());
+        if (progress && (total - taken) % 1000 == 0 && !progress(taken))
             return false;
     }
     return true;

@@ -61,6 +61,27 @@ GLWidget::~GLWidget()
 void GLWidget::appendDrawable(ShaderDrawable *drawable)
 {
     m_drawables.append(drawable);
+    m_sceneChanged = true;
+}
+
+QVector<GLWidget::DrawableLook> GLWidget::drawableLooks() const
+{
+    QVector<DrawableLook> looks;
+    looks.reserve(m_drawables.size());
+    for (const ShaderDrawable *drawable : m_drawables)
+        looks.append({drawable->visible(), drawable->lineWidth(), drawable->pointSize()});
+    return looks;
+}
+
+bool GLWidget::sceneChanged() const
+{
+    if (m_sceneChanged)
+        return true;
+    for (const ShaderDrawable *drawable : m_drawables) {
+        if (drawable->needsUpload())
+            return true;
+    }
+    return drawableLooks() != m_paintedLooks;
 }
 
 double GLWidget::aspectRatio() const
@@ -70,18 +91,18 @@ double GLWidget::aspectRatio() const
 
 void GLWidget::updateProjection()
 {
-    m_projectionMatrix = m_camera.projection(aspectRatio());
+    changeValue(m_projectionMatrix, m_camera.projection(aspectRatio()));
 }
 
 void GLWidget::updateViewMatrix()
 {
-    m_viewMatrix = m_camera.view();
+    changeValue(m_viewMatrix, m_camera.view());
 }
 
 void GLWidget::takeExtents(ShaderDrawable *drawable)
 {
-    m_extentMin = withoutNan(drawable->extentMin());
-    m_extentMax = withoutNan(drawable->extentMax());
+    changeValue(m_extentMin, withoutNan(drawable->extentMin()));
+    changeValue(m_extentMax, withoutNan(drawable->extentMax()));
 }
 
 void GLWidget::fitToDrawable(ShaderDrawable *drawable)
@@ -91,7 +112,8 @@ void GLWidget::fitToDrawable(ShaderDrawable *drawable)
         takeExtents(drawable);
         m_camera.fit(m_extentMin, m_extentMax, aspectRatio());
     } else {
-        m_extentMin = m_extentMax = QVector3D();
+        changeValue(m_extentMin, QVector3D());
+        changeValue(m_extentMax, QVector3D());
         m_camera.fitNothing();
     }
     updateProjection();
@@ -126,11 +148,18 @@ void GLWidget::showIsometricView()
     startAnimation(StandardView::Isometric);
 }
 
+// The animation advances one step a tick. The painted frames counted in the last second are no
+// measure of that rate: while nothing changes the view paints nothing.
+double GLWidget::ticksPerSecond() const
+{
+    return m_frameTimer.isActive() ? 1000.0 / std::max(1, 1000 / m_targetFps) : 0;
+}
+
 void GLWidget::viewAnimation()
 {
-    // About 0.2 s at the measured frame rate; before the first second is measured (fps 0)
-    // t is not finite and the view reaches its target within two ticks.
-    const double t = m_animationStep / (m_fps * 0.2);
+    // About 0.2 s at the frame timer's rate; before the timer runs t is not finite and the
+    // view reaches its target within two ticks.
+    const double t = m_animationStep / (ticksPerSecond() * 0.2);
     ++m_animationStep;
     if (t >= 1)
         m_animating = false;
@@ -146,9 +175,13 @@ void GLWidget::setTargetFps(int fps)
         return;
     m_targetFps = fps;
     m_frameTimer.stop();
-    m_frameTimer.start(m_vsync ? 0 : 1000 / fps, Qt::PreciseTimer, this);
+    // Also with vsync: a 0 ms timer would spin while nothing changes; the swap interval still
+    // paces the frames that are painted.
+    m_frameTimer.start(1000 / fps, Qt::PreciseTimer, this);
 }
 
+// The rate alone is no reason to paint: showing it would be a frame of its own, counted in the
+// next second. The overlay shows it with the next frame painted for a change.
 void GLWidget::onFramesTimer()
 {
     m_fps = m_frames;
@@ -164,7 +197,7 @@ void GLWidget::timerEvent(QTimerEvent *event)
     }
     if (m_animating)
         viewAnimation();
-    if (m_repaintEnabled)
+    if (m_repaintEnabled && sceneChanged())
         update();
 }
 
@@ -181,6 +214,7 @@ void GLWidget::initializeGL()
 void GLWidget::resizeGL(int width, int height)
 {
     glViewport(0, 0, width, height);
+    m_sceneChanged = true;
     updateProjection();
     emit resized();
 }
@@ -252,6 +286,9 @@ void GLWidget::paintEvent(QPaintEvent *)
 
     drawOverlay(painter, m_drawnVertexCount);
     ++m_frames;
+    ++m_paintedFrames;
+    m_sceneChanged = false;
+    m_paintedLooks = drawableLooks();
 }
 
 void GLWidget::drawOverlay(QPainter &painter, int vertices)

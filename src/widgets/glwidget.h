@@ -38,25 +38,29 @@ public:
     int targetFps() const { return m_targetFps; }
     void setTargetFps(int fps);
     bool antialiasing() const { return m_antialiasing; }
-    void setAntialiasing(bool on) { m_antialiasing = on; }
+    void setAntialiasing(bool on) { changeValue(m_antialiasing, on); }
     bool msaa() const { return m_msaa; }
-    void setMsaa(bool on) { m_msaa = on; }
+    void setMsaa(bool on) { changeValue(m_msaa, on); }
     bool vsync() const { return m_vsync; }
-    void setVsync(bool on) { m_vsync = on; }
+    void setVsync(bool on) { changeValue(m_vsync, on); }
     bool zBuffer() const { return m_zBuffer; }
-    void setZBuffer(bool on) { m_zBuffer = on; }
+    void setZBuffer(bool on) { changeValue(m_zBuffer, on); }
+    // A tick repaints only when something shown has changed: the camera, a drawable (one that
+    // asks for an upload, or shows or hides, or changes its line width or point size), an
+    // overlay text or an animation step. The frame rate is the upper limit.
     bool repaintEnabled() const { return m_repaintEnabled; }
     void setRepaintEnabled(bool on) { m_repaintEnabled = on; }
 
-    void setBackgroundColor(const QColor &color) { m_backgroundColor = color; }
-    void setTextColor(const QColor &color) { m_textColor = color; }
-    void setParserStateText(const QString &text) { m_parserStateText = text; }
-    void setSpeedStateText(const QString &text) { m_speedStateText = text; }
-    void setPinStateText(const QString &text) { m_pinStateText = text; }
-    void setBufferStateText(const QString &text) { m_bufferStateText = text; }
+    void setBackgroundColor(const QColor &color) { changeValue(m_backgroundColor, color); }
+    void setTextColor(const QColor &color) { changeValue(m_textColor, color); }
+    void setParserStateText(const QString &text) { changeValue(m_parserStateText, text); }
+    void setSpeedStateText(const QString &text) { changeValue(m_speedStateText, text); }
+    void setPinStateText(const QString &text) { changeValue(m_pinStateText, text); }
+    void setBufferStateText(const QString &text) { changeValue(m_bufferStateText, text); }
     QTime elapsedTime() const { return m_elapsedTime; }
-    void setElapsedTime(const QTime &time) { m_elapsedTime = time; }
-    void setEstimatedTime(const QTime &time) { m_estimatedTime = time; }
+    // The overlay shows whole seconds: a report's milliseconds alone change nothing shown.
+    void setElapsedTime(const QTime &time) { changeValue(m_elapsedTime, time, wholeSeconds(time) != wholeSeconds(m_elapsedTime)); }
+    void setEstimatedTime(const QTime &time) { changeValue(m_estimatedTime, time, wholeSeconds(time) != wholeSeconds(m_estimatedTime)); }
 
     const ViewCamera &camera() const { return m_camera; }
     bool animating() const { return m_animating; }
@@ -68,6 +72,8 @@ public:
     QMatrix4x4 viewMatrix() const { return m_viewMatrix; }
     // Vertices of the visible drawables in the last painted frame.
     int drawnVertexCount() const { return m_drawnVertexCount; }
+    // Frames painted since construction, for measuring what the view costs.
+    int paintedFrameCount() const { return m_paintedFrames; }
 
 signals:
     void rotationChanged();
@@ -87,6 +93,34 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
+    // The look of a drawable outside its vertices, compared between frames.
+    struct DrawableLook
+    {
+        bool visible = false;
+        double lineWidth = 0;
+        double pointSize = 0;
+        bool operator==(const DrawableLook &other) const
+        {
+            return visible == other.visible && lineWidth == other.lineWidth && pointSize == other.pointSize;
+        }
+    };
+
+    template<typename T>
+    void changeValue(T &member, const T &value)
+    {
+        changeValue(member, value, !(member == value));
+    }
+    template<typename T>
+    void changeValue(T &member, const T &value, bool shownDifferently)
+    {
+        member = value;
+        m_sceneChanged = m_sceneChanged || shownDifferently;
+    }
+    static QTime wholeSeconds(const QTime &time) { return time.isValid() ? time.addMSecs(-time.msec()) : time; }
+    QVector<DrawableLook> drawableLooks() const;
+    bool sceneChanged() const;
+    double ticksPerSecond() const;
+
     void updateProjection();
     void updateViewMatrix();
     double aspectRatio() const;
@@ -129,6 +163,9 @@ private:
     QString m_pinStateText;
     QString m_bufferStateText;
     bool m_repaintEnabled = false;
+    bool m_sceneChanged = true;
+    QVector<DrawableLook> m_paintedLooks;
+    int m_paintedFrames = 0;
 
     QVector<ShaderDrawable *> m_drawables;
     QOpenGLShaderProgram *m_shaderProgram = nullptr;

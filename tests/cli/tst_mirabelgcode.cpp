@@ -23,10 +23,14 @@ struct Run
     QJsonObject json() const { return QJsonDocument::fromJson(out).object(); }
 };
 
-Run inspect(const QStringList &arguments)
+Run inspect(const QStringList &arguments, const QByteArray *input = nullptr)
 {
     QProcess process;
     process.start(QStringLiteral(MIRABEL_BINARY_DIR "/bin/mirabel-gcode"), arguments);
+    if (input) {
+        process.write(*input);
+        process.closeWriteChannel();
+    }
     Run run;
     if (!process.waitForFinished(RunTimeoutMs)) {
         process.kill();
@@ -172,6 +176,64 @@ private slots:
         const QJsonArray warnings = json.value("warnings").toArray();
         QCOMPARE(warnings.size(), 1);
         QVERIFY(warnings.at(0).toString().startsWith("row 6: arc radius 1 "));
+    }
+
+    // Every way a program's text can arrive reads as the same program.
+    void encodingsAndLineEnds_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        const QString program = QStringLiteral("G21 G90\nG0 X10 Y5\nG1 Z-1 F60\n");
+        QTest::newRow("cr only") << program.toLatin1().replace('\n', '\r');
+        QTest::newRow("utf-16 without a mark")
+            << QByteArray(reinterpret_cast<const char *>(program.utf16()), program.size() * 2);
+        QTest::newRow("nul bytes") << QByteArray("G21 G90\nG0 X1\0" "0 Y5\nG1 Z-1 F60\n", 31);
+    }
+
+    void encodingsAndLineEnds()
+    {
+        QFETCH(QByteArray, content);
+        const Run run = inspect({writeFile(folder, "encoded.nc", content)});
+        QCOMPARE(run.exitCode, 0);
+        const QJsonObject json = run.json();
+        QCOMPARE(json.value("rows").toInt(), 3);
+        QCOMPARE(json.value("points").toInt(), 2);
+        QCOMPARE(corner(json, "min"), (QVector<double>{10, 5, -1}));
+    }
+
+    // The controller refuses a word without a number; the preview reads 0 and says so, and a
+    // damaged file's many such words do not hide its other problems.
+    void wordsWithoutNumberAreWarned()
+    {
+        QByteArray program("G21\nG1 X Y10 F100\nG1 X\n");
+        for (int row = 0; row < 150; ++row)
+            program += "G1 Z\n";
+        program += "G1 X1e\n" "G1 X" + QByteArray(400, '9') + "\n";
+        const Run run = inspect({writeFile(folder, "nonumber.nc", program)});
+        QCOMPARE(run.exitCode, 0);
+        const QJsonArray warnings = run.json().value("warnings").toArray();
+        QCOMPARE(warnings.at(0).toString(), QStringLiteral("row 2: word XY10 without a number reads as 0"));
+        QCOMPARE(warnings.at(1).toString(), QStringLiteral("row 3: word X without a number reads as 0"));
+        QCOMPARE(warnings.at(100).toString(),
+                 QStringLiteral("row 102: this and 51 more rows have words without a number (read as 0)"));
+        QVERIFY(warnings.last().toString().startsWith(QLatin1String("row 155: coordinate out of range")));
+        QCOMPARE(corner(run.json(), "min"), (QVector<double>{0, 0, 0}));
+    }
+
+    void standardInputAndPipes_data()
+    {
+        QTest::addColumn<QString>("argument");
+        QTest::newRow("-") << QStringLiteral("-");
+        QTest::newRow("/dev/stdin") << QStringLiteral("/dev/stdin");
+    }
+
+    void standardInputAndPipes()
+    {
+        QFETCH(QString, argument);
+        const QByteArray program("G21\nG0 X10 Y5\nG1 Z-1 F60\n");
+        const Run run = inspect({argument}, &program);
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.json().value("rows").toInt(), 3);
+        QCOMPARE(corner(run.json(), "max"), (QVector<double>{10, 5, 0}));
     }
 
     void emptyProgram()

@@ -275,7 +275,9 @@ private slots:
         QStringList answered;
         for (const QString &line : sent)
             answered << line + QStringLiteral(" < ok");
-        QVERIFY(endsWithLines(consoleLines(), answered));
+        // The buffer line is refreshed only on the status tick, and a burst can be answered
+        // whole between two ticks: the last replies may still be on their way.
+        QVERIFY(waitUntil([&]() { return endsWithLines(consoleLines(), answered); }));
     }
 
     void statusReportsDriveTheStateDisplay_data()

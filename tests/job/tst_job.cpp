@@ -332,6 +332,101 @@ private slots:
         verifyStreamedWhole();
     }
 
+    void shortRowsStreamWholeAtTheControllersPace_data() { addTransports(); }
+    void shortRowsStreamWholeAtTheControllersPace()
+    {
+        // The controller at its fastest answers far sooner than the sender's 30 ms tick, so the
+        // sender writes after the replies: every byte must still arrive once and in order.
+        QFETCH(ControllerFixture::Transport, transport);
+        mirabel::sim::SimOptions options = ControllerFixture::defaultOptions();
+        options.speed = 1000;
+        startController(transport, options);
+        connectWindow();
+        QStringList program{QStringLiteral("G21 G90 G1 F3000")};
+        static const char *const corners[] = {"X1 Y0", "X1 Y1", "X0 Y1", "X0 Y0"};
+        for (int i = 1; i < 1500; ++i)
+            program << QStringLiteral("G1 %1 Z-0.%2").arg(QLatin1String(corners[i % 4])).arg(i % 10);
+        loadProgram(program);
+        const int firstLineOfJob = sim() ? sim()->receivedLines().size() : 0;
+        answerer->answer(QMessageBox::Ok);
+        clickSend();
+        QVERIFY(waitForJobDone(120000));
+        verifyStreamedWhole(firstLineOfJob);
+    }
+
+    void rowsAfterAProgramEndAreNeverSent_data() { addTransports(); }
+    void rowsAfterAProgramEndAreNeverSent()
+    {
+        QFETCH(ControllerFixture::Transport, transport);
+        startController(transport);
+        connectWindow();
+        QStringList program = shuttleProgram(12, 1200);
+        program << QStringLiteral("M30");
+        for (int i = 0; i < 6; ++i)
+            program << QStringLiteral("G0 X%1").arg(50 + i);
+        loadProgram(program);
+        const int firstLineOfJob = sim() ? sim()->receivedLines().size() : 0;
+        answerer->answer(QMessageBox::Ok);
+        clickSend();
+        QVERIFY(waitForJobDone(20000));
+
+        const int programEnd = program.indexOf(QStringLiteral("M30"));
+        QCOMPARE(rowsInState(QStringLiteral("Processed")), programEnd + 1);
+        QCOMPARE(rowsInState(QStringLiteral("In queue")), programRows() - programEnd - 1);
+        QVERIFY(waitUntil([&] { return window->bufferStateText() == QLatin1String("Buffer: 0 / 0 / 0"); }, 5000));
+        if (sim())
+            QCOMPARE(programLinesReceived(firstLineOfJob), programCommands().mid(0, programEnd + 1));
+    }
+
+    void lostRepliesHoldTheJobAndAskTheOperator_data()
+    {
+        QTest::addColumn<ControllerFixture::Transport>("transport");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("pty, continue") << ControllerFixture::Transport::Serial << "Continue";
+        QTest::newRow("tcp, abort") << ControllerFixture::Transport::Tcp << "Abort";
+    }
+
+    void lostRepliesHoldTheJobAndAskTheOperator()
+    {
+        QFETCH(ControllerFixture::Transport, transport);
+        QFETCH(QString, button);
+        if (qEnvironmentVariableIsSet("MIRABEL_TEST_CONTROLLER"))
+            QSKIP("the noise is made by the virtual controller");
+        startController(transport);
+        connectWindow();
+        loadProgram(shuttleProgram(300, 6000));
+        const int firstLineOfJob = sim()->receivedLines().size();
+        // Garbled bytes on the way back: some replies never arrive as replies.
+        sim()->setNoise(0.01);
+        answerer->answer(button);
+        clickSend();
+        QVERIFY(waitUntil([&] { return seenBox(QStringLiteral("no reply came for row")); }, 60000));
+        sim()->setNoise(0);
+
+        if (button == QLatin1String("Abort")) {
+            QVERIFY(waitUntil([&] { return !jobRunning(); }, 20000));
+            QVERIFY(!seenBox(QStringLiteral("Job done.")));
+            return;
+        }
+        // Later replies may have been lost as well before the noise stopped: each loss is asked
+        // about again, and the job ends with its box. A timer answers, since it also runs
+        // while a box holds the event loop.
+        QTimer keepAnswering;
+        connect(&keepAnswering, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || answerer->pendingAnswers() > 0)
+                return;
+            if (box->text().startsWith(QLatin1String("Job done.")))
+                answerer->answer(QMessageBox::Ok);
+            else
+                answerer->answer(QStringLiteral("Continue"));
+        });
+        keepAnswering.start(20);
+        QVERIFY(waitUntil([&] { return seenBox(QStringLiteral("Job done.")) && !jobRunning(); }, 60000));
+        // Nothing was sent twice: the controller got each row once, in order.
+        QCOMPARE(programLinesReceived(firstLineOfJob), programCommands());
+    }
+
     void jobStartIsRefusedUntilTheControllerIsReady()
     {
         startController(ControllerFixture::Transport::Serial);

@@ -87,7 +87,9 @@ private slots:
         QVERIFY(arcEnd.isArc);
         QVERIFY((arcEnd.end - QVector3D(76.2f, 50.8f, 0)).length() < 1e-4f);
         QVERIFY(!arcEnd.metric);
-        QCOMPARE(line.feedRate, 10.0); // read before G20 took effect
+        // F is in the units of its line, as the controller reads it (this was 10 while F was
+        // read before the line's G20 took effect).
+        QCOMPARE(line.feedRate, 254.0);
     }
 
     void fullCircleAndTheIndex()

@@ -1,12 +1,21 @@
 // Program files on disk: what reading keeps, what saving writes, and that a save which
 // cannot finish leaves the operator's old file as it was.
+#include "parser/gcodeloadpipeline.h"
 #include "tables/programfile.h"
+#include "tables/programloader.h"
 #include "filesizecap.h"
 #include "testsupport.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTextCodec>
+
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -34,6 +43,11 @@ void writeFile(const QString &fileName, const QByteArray &content)
     QCOMPARE(file.write(content), content.size());
 }
 
+QByteArray encoded(const char *codec, const QString &text)
+{
+    return QTextCodec::codecForName(codec)->fromUnicode(text);
+}
+
 } // namespace
 
 class tst_ProgramFile : public QObject
@@ -55,6 +69,18 @@ private slots:
             << QByteArray("G0 X1\nG1\0\0 Y2\n\0\0\0\0\nM30\n", 23)
             << QStringList{"G0 X1", "G1 Y2", "", "M30"} << 6;
         QTest::newRow("empty") << QByteArray() << QStringList() << 0;
+        QTest::newRow("cr only") << QByteArray("G21\rG0 X1\rM30") << QStringList{"G21", "G0 X1", "M30"}
+                                 << 0;
+        QTest::newRow("mixed ends") << QByteArray("G21\r\nG0 X1\rG1 X2\nM30\r\r\nM2") << QStringList{"G21", "G0 X1", "G1 X2", "M30", "M2"}
+                                    << 0;
+        const QString program = QStringLiteral("G21\r\nG0 X1\r\n");
+        QTest::newRow("utf-16 without a mark")
+            << encoded("UTF-16LE", program) << QStringList{"G21", "G0 X1"} << 0;
+        QTest::newRow("utf-16 big-endian without a mark")
+            << encoded("UTF-16BE", program) << QStringList{"G21", "G0 X1"} << 0;
+        QTest::newRow("utf-16 with a mark")
+            << QByteArray("\xFF\xFE") + encoded("UTF-16LE", program) << QStringList{"G21", "G0 X1"} << 0;
+        QTest::newRow("nul inside a word") << QByteArray("X1\0 2\n", 6) << QStringList{"X1 2"} << 1;
     }
 
     void readLines()
@@ -68,6 +94,96 @@ private slots:
         const ProgramFile::Text text = ProgramFile::readLines(buffer);
         QCOMPARE(text.lines, lines);
         QCOMPARE(text.nulCount, nulCount);
+    }
+
+    // What the inspector and the window read from a pipe, a FIFO or a FIFO nobody writes to.
+    void readAllReadsPipesToTheirEnd()
+    {
+        int ends[2];
+        QCOMPARE(::pipe(ends), 0);
+        const QByteArray content("G21\nG0 X1\n");
+        QCOMPARE(::write(ends[1], content.constData(), size_t(content.size())), ssize_t(content.size()));
+        ::close(ends[1]);
+        QByteArray bytes;
+        QString error;
+        const bool read = ProgramFile::readAll(QStringLiteral("/dev/fd/%1").arg(ends[0]), bytes, &error);
+        ::close(ends[0]);
+        QVERIFY2(read, qPrintable(error));
+        QCOMPARE(bytes, content);
+    }
+
+    void readAllReadsAFifoFromItsWriter()
+    {
+        QTemporaryDir folder;
+        const QByteArray fifo = QFile::encodeName(folder.filePath("program.fifo"));
+        QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+        const QByteArray content = QByteArray("G1 X1 F100\n").repeated(20000);
+        std::thread writer([&] {
+            const int fd = ::open(fifo.constData(), O_WRONLY);
+            for (qint64 written = 0; fd >= 0 && written < content.size();) {
+                const ssize_t count = ::write(fd, content.constData() + written, size_t(content.size() - written));
+                if (count <= 0)
+                    break;
+                written += count;
+            }
+            ::close(fd);
+        });
+        QByteArray bytes;
+        QString error;
+        const bool read = ProgramFile::readAll(QString::fromLocal8Bit(fifo), bytes, &error, 10000);
+        writer.join();
+        QVERIFY2(read, qPrintable(error));
+        QCOMPARE(bytes.size(), content.size());
+    }
+
+    void readAllGivesUpOnAFifoWithoutWriter()
+    {
+        QTemporaryDir folder;
+        const QString fifo = folder.filePath("silent.fifo");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QByteArray bytes;
+        QString error;
+        QVERIFY(!ProgramFile::readAll(fifo, bytes, &error, 50));
+        QVERIFY(error.contains(QLatin1String("nothing arrived")));
+    }
+
+    void readAllRefusesAFolder()
+    {
+        QTemporaryDir folder;
+        QByteArray bytes;
+        QString error;
+        QVERIFY(!ProgramFile::readAll(folder.path(), bytes, &error));
+        QVERIFY(!error.isEmpty());
+    }
+
+    // Loading and saving change nothing by themselves: edits undone, the file comes back
+    // byte for byte.
+    void savedFileEqualsTheLoadedOneAfterEditsAreUndone()
+    {
+        QTemporaryDir folder;
+        const QString fileName = folder.filePath("part.nc");
+        const QByteArray content("G21 G90 (metric)\r\n(title)\r\nG1 X1 F100 ; cut\r\n"
+                                 "G2 X10 R5\r\n(\xe5\x88\x80 T1)\r\nM30\r\n");
+        writeFile(fileName, content);
+
+        QByteArray bytes;
+        QVERIFY(ProgramFile::readAll(fileName, bytes));
+        ProgramFile::LineReader reader(bytes);
+        GcodeLoadPipeline pipeline(300);
+        GCodeTableModel model;
+        QVERIFY(appendProgramRows(model, reader, pipeline));
+        model.appendRow(QString(), 0);
+
+        const auto commandCell = [&model](int row) { return model.index(row, GCodeTableModel::CommandColumn); };
+        QVERIFY(model.setData(commandCell(1), QStringLiteral("M3 S1000")));
+        QVERIFY(model.insertRow(3));
+        QVERIFY(model.setData(commandCell(3), QStringLiteral("G0 Z5")));
+        QVERIFY(model.removeRow(3));
+        QVERIFY(model.setData(commandCell(1), QStringLiteral("(title)")));
+
+        QString error;
+        QVERIFY2(ProgramFile::writeModel(fileName, model, &error), qPrintable(error));
+        QCOMPARE(contentOf(fileName), content);
     }
 
     void savingWritesCrLfLinesAndNothingForTheEmptyRow()

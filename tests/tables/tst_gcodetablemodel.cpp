@@ -28,6 +28,44 @@ QStringList commands(const GCodeTableModel &model)
     return result;
 }
 
+// A program the way the loader fills a model: rows appended with their point index, then
+// the trailing empty row.
+const QStringList loadedCommands{"G21 G90 (setup)", "(title only)", "g1x5 ; note", "G2 X10 R5", "M30"};
+
+void loadProgram(GCodeTableModel &model)
+{
+    model.clear();
+    for (int row = 0; row < loadedCommands.size(); ++row)
+        model.appendRow(loadedCommands.at(row), 10 * row);
+    model.appendRow(QString(), 0);
+}
+
+// Edits given as "edit ROW TEXT", "insert ROW" or "remove ROW", applied through the model's
+// public operations as the table view and the editor apply them.
+void applyEdits(GCodeTableModel &model, const QStringList &edits)
+{
+    for (const QString &edit : edits) {
+        const QString verb = edit.section(QLatin1Char(' '), 0, 0);
+        const int row = edit.section(QLatin1Char(' '), 1, 1).toInt();
+        if (verb == QLatin1String("edit"))
+            QVERIFY(model.setData(model.index(row, GCodeTableModel::CommandColumn),
+                                  edit.section(QLatin1Char(' '), 2)));
+        else if (verb == QLatin1String("insert"))
+            QVERIFY(model.insertRow(row));
+        else
+            QVERIFY(model.removeRow(row));
+    }
+}
+
+// One readable line per row: text | words | point index.
+QStringList describe(const GCodeTableModel &model)
+{
+    QStringList rows;
+    for (const ProgramLine &row : model.rows())
+        rows << row.command + " | " + row.args.join(QLatin1Char(',')) + " | " + QString::number(row.line);
+    return rows;
+}
+
 } // namespace
 
 class tst_GCodeTableModel : public QObject
@@ -273,6 +311,76 @@ private slots:
             QVERIFY(flags & Qt::ItemIsEnabled);
             QCOMPARE(bool(flags & Qt::ItemIsEditable), column == 1);
         }
+    }
+
+    void compactRowsReadAsStored_data()
+    {
+        QTest::addColumn<QStringList>("edits");
+        QTest::addColumn<QStringList>("rows");
+
+        const QStringList loaded{"G21 G90 (setup) | G21,G90 | 0", "(title only) |  | 10",
+                                 "g1x5 ; note | g1,x5 | 20", "G2 X10 R5 | G2,X10,R5 | 30",
+                                 "M30 | M30 | 40", " |  | 0"};
+        QTest::newRow("as loaded") << QStringList() << loaded;
+        QTest::newRow("edited row")
+            << QStringList{"edit 1 G0 Z5 (lift)"}
+            << QStringList{loaded.at(0), "G0 Z5 (lift) | G0,Z5 | 10", loaded.at(2), loaded.at(3),
+                           loaded.at(4), loaded.at(5)};
+        QTest::newRow("edited back to its original text")
+            << QStringList{"edit 2 M5", "edit 2 g1x5 ; note"} << loaded;
+        QTest::newRow("inserted and deleted rows")
+            << QStringList{"insert 1", "edit 1 M3 S1000", "remove 3", "insert 5"}
+            << QStringList{loaded.at(0), "M3 S1000 | M3,S1000 | 0", loaded.at(1), loaded.at(3),
+                           loaded.at(4), " |  | 0", loaded.at(5)};
+        QTest::newRow("every row removed but the last")
+            << QStringList{"remove 0", "remove 0", "remove 0", "remove 0", "remove 0"}
+            << QStringList{loaded.at(5)};
+    }
+
+    void compactRowsReadAsStored()
+    {
+        QFETCH(QStringList, edits);
+        QFETCH(QStringList, rows);
+        GCodeTableModel model;
+        loadProgram(model);
+        applyEdits(model, edits);
+        QCOMPARE(describe(model), rows);
+        for (int row = 0; row < model.rowCount(); ++row) {
+            QCOMPARE(model.data(model.index(row, GCodeTableModel::CommandColumn)).toString(),
+                     model.command(row));
+            QCOMPARE(model.data(model.index(row, GCodeTableModel::ArgsColumn)).toStringList(),
+                     model.words(row));
+        }
+    }
+
+    // Replies repeat on every row of a job; each row still reads its own.
+    void repliesAndStatesStayPerRow()
+    {
+        GCodeTableModel model;
+        loadProgram(model);
+        for (int row = 0; row < 4; ++row)
+            model.setData(model.index(row, GCodeTableModel::ResponseColumn),
+                          row == 2 ? QStringLiteral("error:20") : QStringLiteral("ok"));
+        model.setState(1, ProgramLineState::Processed);
+        QCOMPARE(model.response(0), QStringLiteral("ok"));
+        QCOMPARE(model.response(2), QStringLiteral("error:20"));
+        QCOMPARE(model.response(4), QString());
+        QCOMPARE(model.rows().at(1).state, ProgramLineState::Processed);
+        model.resetStates();
+        for (int row = 0; row < model.rowCount(); ++row) {
+            QCOMPARE(model.state(row), ProgramLineState::InQueue);
+            QVERIFY(model.response(row).isEmpty());
+        }
+        QCOMPARE(model.command(3), QStringLiteral("G2 X10 R5"));
+    }
+
+    void textOutsideLatin1IsKept()
+    {
+        GCodeTableModel model;
+        const QString text = QStringLiteral("(\u5200\u5177 T1 \u00e9) M6 T1");
+        model.appendRow(text, 3);
+        QCOMPARE(model.command(0), text);
+        QCOMPARE(model.words(0), (QStringList{"M6", "T1"}));
     }
 
     void clearLeavesNoRows()

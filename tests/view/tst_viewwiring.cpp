@@ -2,11 +2,13 @@
 // program drawn and fitted, and the tool following the virtual controller's reports.
 #include "app/frmmain.h"
 #include "grblsimulator.h"
+#include "modalanswerer.h"
 #include "ptyfrontend.h"
 #include "testsupport.h"
 #include "viewtestsupport.h"
 #include "widgets/combobox.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMimeData>
@@ -21,7 +23,32 @@ using mirabel::test::waitUntil;
 namespace {
 
 const QColor toolpathColor(0, 0, 0);
+const QColor drawnColor(217, 217, 217);
 const QColor toolColor(255, 153, 0);
+
+// The virtual controller on a pseudo-terminal, counting the status reports it sends.
+struct PtyController
+{
+    PtyController()
+        : simulator(options())
+        , pty(simulator)
+    {
+        QObject::connect(&simulator, &mirabel::sim::GrblSimulator::lineOut, [this](const QByteArray &line) {
+            reports += line.startsWith('<');
+        });
+    }
+
+    static mirabel::sim::SimOptions options()
+    {
+        mirabel::sim::SimOptions options;
+        options.speed = 20;
+        return options;
+    }
+
+    mirabel::sim::GrblSimulator simulator;
+    mirabel::sim::PtyFrontEnd pty;
+    int reports = 0;
+};
 
 } // namespace
 
@@ -54,6 +81,40 @@ private:
         auto *box = widget<ComboBox>("cboCommand");
         QTest::keyClicks(box->lineEdit(), text);
         QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    }
+
+    QString status() { return widget<QLineEdit>("txtStatus")->text(); }
+
+    void connectTo(PtyController &controller)
+    {
+        QString error;
+        QVERIFY2(controller.pty.open(&error), qPrintable(error));
+        controller.simulator.start();
+        auto *interface = widget<QComboBox>("comboInterface");
+        interface->addItem(controller.pty.devicePath());
+        interface->setCurrentText(controller.pty.devicePath());
+        widget<QComboBox>("comboProtocol")->setCurrentIndex(0);
+        QTest::mouseClick(widget<QPushButton>("btnConnect"), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return status() == QLatin1String("Idle"); }, 5000));
+    }
+
+    void waitForReports(PtyController &controller, int count)
+    {
+        const int until = controller.reports + count;
+        QVERIFY(waitUntil([&] { return controller.reports >= until; }, 10000));
+    }
+
+    // Pixels of colour around the middle of each side of the 40 x 30 square at (10, 10), away
+    // from the origin's axes.
+    int onEverySide(const QImage &image, const QColor &colour)
+    {
+        int sidesWithColour = 0;
+        for (const QVector3D &middle : {QVector3D(30, 10, 0), QVector3D(50, 25, 0), QVector3D(30, 40, 0),
+                                        QVector3D(10, 25, 0)}) {
+            const QPoint centre = toScreen(*view(), middle);
+            sidesWithColour += countPixels(image, near(colour), QRect(centre - QPoint(3, 3), QSize(7, 7))) > 0;
+        }
+        return sidesWithColour;
     }
 
 private slots:
@@ -130,23 +191,10 @@ private slots:
 
     void toolFollowsTheControllersReports()
     {
-        mirabel::sim::SimOptions options;
-        options.speed = 20;
-        mirabel::sim::GrblSimulator simulator(options);
-        mirabel::sim::PtyFrontEnd pty(simulator);
-        QString error;
-        QVERIFY2(pty.open(&error), qPrintable(error));
-        simulator.start();
-
+        PtyController controller;
         QTest::mouseClick(widget<QToolButton>("cmdTop"), Qt::LeftButton);
         QVERIFY(waitUntil([&] { return !view()->animating(); }, 3000));
-
-        auto *interface = widget<QComboBox>("comboInterface");
-        interface->addItem(pty.devicePath());
-        interface->setCurrentText(pty.devicePath());
-        widget<QComboBox>("comboProtocol")->setCurrentIndex(0);
-        QTest::mouseClick(widget<QPushButton>("btnConnect"), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return widget<QLineEdit>("txtStatus")->text() == QLatin1String("Idle"); }, 5000));
+        connectTo(controller);
 
         typeCommand(QStringLiteral("G0 X30 Y20"));
         const QPoint target = toScreen(*view(), QVector3D(30, 20, 0));
@@ -155,6 +203,48 @@ private slots:
         // Nothing of the tool is left at the origin.
         const QPoint origin = toScreen(*view(), QVector3D(0, 0, 0));
         QCOMPARE(countPixels(paintAndRead(*view()), near(toolColor), QRect(origin - QPoint(6, 6), QSize(13, 13))), 0);
+    }
+
+    void viewPaintsOnlyWhenSomethingChanged()
+    {
+        PtyController controller;
+        dropProgram(QStringLiteral("G0 X0 Y0\nG1 X40 Y0 F600\nG1 Y30\nG1 X0\nG1 Y0\n"));
+        connectTo(controller);
+        // The parser query would show in the buffer line now and then.
+        window->parserTickTimer().stop();
+        // Settled once three reports pass without a frame: what connecting changed is shown.
+        int framesWhileIdle = -1;
+        for (int attempt = 0; attempt < 10 && framesWhileIdle != view()->paintedFrameCount(); ++attempt) {
+            framesWhileIdle = view()->paintedFrameCount();
+            waitForReports(controller, 3);
+        }
+        waitForReports(controller, 6);
+        QCOMPARE(view()->paintedFrameCount(), framesWhileIdle);
+
+        typeCommand(QStringLiteral("G0 X10"));
+        QVERIFY(waitUntil([&] { return view()->paintedFrameCount() > framesWhileIdle; }, 5000));
+    }
+
+    void checkModeColoursTheCheckedRows()
+    {
+        PtyController controller;
+        QTest::mouseClick(widget<QToolButton>("cmdTop"), Qt::LeftButton);
+        dropProgram(QStringLiteral("G0 X10 Y10\nG1 X50 F600\nG1 Y40\nG1 X10\nG1 Y10\n"));
+        connectTo(controller);
+        QTest::mouseClick(widget<QCheckBox>("chkTestMode"), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return status() == QLatin1String("Check"); }, 10000));
+        QVERIFY(waitUntil([&] { return !view()->animating(); }, 3000));
+        QCOMPARE(onEverySide(paintAndRead(*view()), toolpathColor), 4);
+
+        mirabel::test::ModalAnswerer answerer;
+        answerer.answer(QMessageBox::Ok);
+        QTest::mouseClick(widget<QAbstractButton>("cmdFileSend"), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return answerer.pendingAnswers() == 0; }, 20000));
+
+        // Nothing moved, yet every checked row is drawn as passed.
+        const QImage image = paintAndRead(*view());
+        QCOMPARE(onEverySide(image, drawnColor), 4);
+        QCOMPARE(onEverySide(image, toolpathColor), 0);
     }
 };
 

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "dialogue/commandqueue.h"
+
+#include <QList>
+#include <QString>
+
+// Replies lost on the line (a byte garbled by a noisy cable turns "ok" into something else)
+// would keep their commands counted for good: the sender's window shrinks, and once it is
+// full the job stalls with the controller idle. A controller that reports Idle (or Check),
+// with nothing to run, over several status intervals while commands stay unanswered has
+// answered them already: the watch says so. Nothing is resent; the window decides.
+class LostReplyWatch
+{
+public:
+    // Idle reports in a row, and how long they must span, before replies count as lost.
+    static constexpr int reportsInARow = 5;
+    static constexpr int minimumSpanMs = 1000;
+
+    struct Report
+    {
+        bool idle = false;         // Idle or Check: nothing left to run
+        bool stateKnown = true;    // a garbled state name neither counts nor breaks the streak
+        int unanswered = 0;        // entries in sentCommands
+        double dwellSeconds = 0;   // dwells among them, which keep a controller idle on purpose
+        qint64 nowMs = 0;
+        int intervalMs = 0;        // of the status query
+    };
+
+    // One status report; true once the unanswered commands are to be taken as lost.
+    bool onReport(const Report &report);
+    // A final reply arrived: the controller is still answering.
+    void replyTaken() { forget(); }
+    void forget();
+
+private:
+    int m_idleReports = 0;
+    qint64 m_firstIdleMs = 0;
+};
+
+// The seconds a G4 dwell in command keeps the controller idle (P in seconds), 0 for others.
+double dwellSeconds(const QString &command);
+
+// The seconds of every dwell among the unanswered commands.
+double dwellSeconds(const QList<CommandEntry> &commands);
+
+// The program rows among the commands, lowest and highest (-1 when there is none).
+struct RowsInDoubt
+{
+    int first = -1;
+    int last = -1;
+    bool programEnd = false;   // one of them ends the program
+};
+RowsInDoubt rowsInDoubt(const QList<CommandEntry> &commands);
+
+// The console line outside a job: which commands are no longer counted.
+QString lostRepliesConsoleText(const QList<CommandEntry> &commands);
+
+// The question during a job, naming the rows in doubt (1-based for the operator) and the row
+// the job goes on with (none when they were the last ones).
+QString lostRepliesQuestionText(const RowsInDoubt &rows, int programRows);
