@@ -323,6 +323,7 @@ void GrblSimulator::handleRealtime(unsigned char byte)
     case 0xA3:
         if (isHal() && m_state == State::Tool && !m_toolAcknowledged) {
             m_toolAcknowledged = true;
+            m_receiveBuffer.setAside();
             pump();
         }
         return;
@@ -375,6 +376,7 @@ void GrblSimulator::cycleStart()
     case State::Tool:
         if (m_toolAcknowledged) {
             m_toolAcknowledged = false;
+            m_receiveBuffer.putBack();
             m_state = State::Idle;
             sendStatusReport();
             pump();

@@ -31,7 +31,7 @@ frmMain::frmMain(QWidget *parent)
                        + QStringLiteral("/settings.ini");
     dialogueClock.start();
 
-    // TODO: the handwheel serial port.
+    connect(&handwheelPort, &QSerialPort::errorOccurred, this, &frmMain::onHandwheelPortError);
 
     fillStatusLists();
     coordinateSystems = QStringList{QStringLiteral("G54"), QStringLiteral("G55"), QStringLiteral("G56"),
@@ -96,8 +96,9 @@ frmMain::frmMain(QWidget *parent)
     ui->tblProgram->setShowGrid(false);
     ui->tblProgram->setColumnWidth(0, 80);
     ui->tblProgram->setColumnWidth(1, 600);
-    // TODO: the jog step and feed lists and the tool setter configuration file.
+    // TODO: the jog step and feed lists.
     ui->glwVisualizer->showIsometricView();
+    loadToolSetterFile();
 }
 
 // The form's size suits a large screen; on a laptop screen it would open partly off screen
@@ -118,13 +119,14 @@ void frmMain::fitToAvailableScreen()
 frmMain::~frmMain()
 {
     saveSettings();
-    // TODO: the tool setter configuration file.
+    saveToolSetterFile();
     timerProcessData.stop();
     timerSendSerial.stop();
     timerStatusQuery.stop();
     timerUpdateSpindleParser.stop();
     releaseMotorsAndCloseLink();
-    // TODO: close the handwheel port.
+    if (handwheelPort.isOpen())
+        handwheelPort.close();
     delete ui;
 }
 
@@ -175,7 +177,7 @@ void frmMain::onProcessData()
         receiveFramedPackets();
     else
         processReplies();
-    // TODO: the handwheel port.
+    serveHandwheel();
 }
 
 void frmMain::showEvent(QShowEvent *event)
@@ -250,6 +252,8 @@ void frmMain::closeEvent(QCloseEvent *event)
     timerProcessData.stop();
     releaseMotorsAndCloseLink();
     commands.clear();
+    releaseToolChangeHold();
+    cancelTouchOff();
     QMainWindow::closeEvent(event);
 }
 
@@ -285,6 +289,7 @@ void frmMain::updateControlsState()
     for (int tab = 1; tab <= 3; ++tab)
         ui->tabWidget->setTabEnabled(tab, open);
     ui->chkTestMode->setEnabled(open && !job);
+    updateToolSetterControls();
 
     for (QWidget *button : {static_cast<QWidget *>(ui->cmdHome), static_cast<QWidget *>(ui->cmdTouch),
                             static_cast<QWidget *>(ui->cmdZeroX), static_cast<QWidget *>(ui->cmdZeroY),

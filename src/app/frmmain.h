@@ -8,12 +8,16 @@
 #include "drawers/origindrawer.h"
 #include "drawers/selectiondrawer.h"
 #include "drawers/tooldrawer.h"
+#include "handwheel/pendantcommands.h"
+#include "handwheel/toolchange.h"
+#include "handwheel/toolsetter.h"
 #include "parser/gcodeviewparse.h"
 #include "tables/gcodetablemodel.h"
 
 #include <QBasicTimer>
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QSerialPort>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTime>
@@ -25,6 +29,7 @@ class GcodeLoadPipeline;
 namespace ProgramFile {
 class LineSource;
 }
+class QLineEdit;
 class QMessageBox;
 class QSettings;
 class SettingsReader;
@@ -405,4 +410,48 @@ private:
     bool settingsLoading = false;
 
     // ---- Handwheel and tool setter (handwheel/)
+    // The pendant's port and its lines (handwheel/frmmain_handwheel.cpp)
+private slots:
+    void on_btnHandwheel_clicked();
+
+private:
+    void applyHandwheelLineSettings();
+    void onHandwheelPortError(QSerialPort::SerialPortError error);
+    void showHandwheelState();
+    void serveHandwheel();
+    void shoulun_jiexi(const QString &line);
+    void passHandwheelLine(const QString &line);
+    void applyPendantAction(const PendantAction &action, bool echo);
+    PendantKeys pendantKeys() const;
+
+    QSerialPort handwheelPort;
+    PendantDecoder pendantDecoder;
+
+    // test.ini and the touch-off (handwheel/frmmain_toolsetter.cpp)
+private slots:
+    void on_pushButton_clicked();
+
+private:
+    void loadToolSetterFile();
+    bool saveToolSetterFile();
+    ToolSetterFile toolSetterFile() const;
+    QList<QLineEdit *> toolSetterFields() const;
+    void updateToolSetterControls();
+    void followToolSetterOnLine(const QString &line);
+    void cancelTouchOff();
+
+    TouchOffSequence toolSetter;
+
+    // The tool change stop (handwheel/frmmain_toolchange.cpp)
+private:
+    void keepToolChangeRowBack(const CommandEntry &row);
+    void followToolChangeOnReport(int state);
+    void showToolChangeBox();
+    void finishToolChange(bool confirmed);
+    void releaseToolChangeHold();
+
+    ControllerFirmware controllerFirmware = ControllerFirmware::Grbl;   // from the last banner
+    ToolChangePrompt toolChangePrompt;
+    CommandEntry keptBackToolChangeRow;
+    QMessageBox *toolChangeBox = nullptr;   // while the box is open
 };

@@ -95,6 +95,7 @@ void frmMain::on_cmdFileAbort_clicked()
     abortPending = true;
     abortFollowUp.forget();
     resumeAfterHold = false;
+    releaseToolChangeHold();
     if (ui->chkTestMode->isChecked()) {
         resetController();
         return;
@@ -233,6 +234,7 @@ void frmMain::finishJob()
     qDebug() << "job completed:" << nextJobRow << currentModel->rowCount() - 1;
     markCurrentSegmentDrawn();
     jobRunning = false;
+    releaseToolChangeHold();
     lastProcessedRow = 0;
     drawnSegmentIndex = 0;
     storedParserState.clear();
@@ -407,7 +409,7 @@ void frmMain::stopJobOnFault(JobStopReason reason)
     // Nothing of this job is written later, and no abort or parser state replay waits for
     // a controller that may be another one after a reconnect.
     abortPending = false;
-    toolChangeHold = false;
+    releaseToolChangeHold();
     commands.clear();
     updateControlsState();
     appendConsoleLine(text);

@@ -48,6 +48,9 @@ void frmMain::beginControllerReset(int consoleIndex)
     lostReplyWatch.forget();
     // A reply half collected before the reset will never be completed.
     response.clear();
+    // Nothing held or armed survives the reset: the commands it waited for are gone.
+    releaseToolChangeHold();
+    cancelTouchOff();
 
     CommandEntry reset;
     reset.command = resetCommandText();
@@ -60,7 +63,6 @@ void frmMain::beginControllerReset(int consoleIndex)
 
 void frmMain::processReplies()
 {
-    // TODO: the handwheel decoder's pending input.
     while (MachineLink::isOpen() && MachineLink::canReadLine())
         receivedLines.append(receivedLineText(MachineLink::readLine()));
     drainReceivedLines();
@@ -97,7 +99,7 @@ void frmMain::processLine(const QString &line)
         processUnsolicitedLine(line);
         break;
     }
-    // TODO: the feature replies: the tool setter's check of probe reports.
+    followToolSetterOnLine(line);
 }
 
 // Until the controller's banner, whatever it still sends from before the reset is dropped.
@@ -107,6 +109,7 @@ bool frmMain::passResetFilter(const QString &line)
     if (!isResetBanner(line))
         return false;
     resetPending = false;
+    controllerFirmware = firmwareOfBanner(line);
     timerStatusQuery.setInterval(m_settings->queryStateTime());
     return true;
 }

@@ -90,6 +90,7 @@ void frmMain::processStatusReport(const QString &line)
     followJobOnReport(state);
     lastStatus = state;
     followAbortOnReport(state, status);
+    followToolChangeOnReport(state);
 
     showPositions(status, useRotary);
     showToolFromStatus(state);

@@ -6,6 +6,7 @@
 #include "modalanswerer.h"
 #include "settings/frmsettings.h"
 #include "testsupport.h"
+#include "windowdriver.h"
 #include "widgets/combobox.h"
 
 #include <QAbstractItemView>
@@ -168,20 +169,7 @@ private:
         QVERIFY2(controller->start(&error), qPrintable(error));
     }
 
-    void selectController()
-    {
-        auto *interface = widget<QComboBox>("comboInterface");
-        if (controller->transport() == ControllerFixture::Transport::Serial) {
-            if (interface->findText(controller->devicePath()) < 0)
-                interface->addItem(controller->devicePath());
-            interface->setCurrentText(controller->devicePath());
-            widget<QComboBox>("comboProtocol")->setCurrentIndex(0);
-        } else {
-            interface->setCurrentText(QStringLiteral("ETHERNET"));
-            settings()->setIpAddress(controller->host());
-            window->setControllerTcpPort(controller->port());
-        }
-    }
+    void selectController() { mirabel::test::chooseController(*window, *controller); }
 
     void clickConnect() { QTest::mouseClick(widget<QPushButton>("btnConnect"), Qt::LeftButton); }
 
@@ -202,12 +190,7 @@ private:
         QVERIFY(waitUntil([&] { return window->bufferStateText() == QLatin1String("Buffer: 0 / 0 / 0"); }, 5000));
     }
 
-    void typeCommand(const QString &text)
-    {
-        auto *box = widget<ComboBox>("cboCommand");
-        QTest::keyClicks(box->lineEdit(), text);
-        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
-    }
+    void typeCommand(const QString &text) { mirabel::test::typeCommand(*window, text); }
 
     void drop(QMimeData &data)
     {

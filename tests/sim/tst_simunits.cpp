@@ -396,11 +396,17 @@ private slots:
         QCOMPARE(h.reply("M6T2"), QByteArray("ok"));
         QVERIFY(h.report().startsWith("<Tool|"));
         QCOMPARE(h.send("G0X1"), QByteArrayList()); // not read until acknowledged
+        // The acknowledgement keeps the program's lines aside: only the operator's are read.
+        const int linesBefore = int(h.lines.size());
         h.sim.receive(QByteArray(1, char(0xA3)));
-        QCOMPARE(h.lines.last(), QByteArray("error:40"));
+        QCOMPARE(h.lines.size(), linesBefore);
+        QCOMPARE(h.reply("G0X3"), QByteArray("error:40"));
         QCOMPARE(h.reply("$J=G91Z1F100"), QByteArray("ok"));
+        // Cycle start puts them back, and the program goes on where it stopped.
         h.sim.receive("~");
         QVERIFY(h.waitIdle());
+        QCOMPARE(h.lines.last(), QByteArray("ok"));
+        QCOMPARE(h.sim.receivedLines().mid(h.sim.receivedLines().size() - 1), QByteArrayList{"G0X1"});
         QCOMPARE(h.reply("G0X1"), QByteArray("ok"));
         // grblHAL keeps answering a failed block's error until an empty line.
         QCOMPARE(h.reply("G5"), QByteArray("error:20"));

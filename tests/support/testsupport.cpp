@@ -1,6 +1,7 @@
 #include "testsupport.h"
 
 #include "app/application.h"
+#include "handwheel/toolsetter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,6 +25,15 @@ void isolateSettings()
     qputenv("HOME", configFolder->path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (configFolder->path() + QStringLiteral("/.config")).toLocal8Bit());
     QStandardPaths::setTestModeEnabled(true);
+    // test.ini goes beside the executable: the test executables' folder is shared by all.
+    const QString applicationFolder = configFolder->path() + QStringLiteral("/application");
+    QDir().mkpath(applicationFolder);
+    ToolSetterFile::setApplicationFolder(applicationFolder);
+}
+
+QString isolatedApplicationFolder()
+{
+    return ToolSetterFile::applicationFolder();
 }
 
 QString isolatedConfigFolder()

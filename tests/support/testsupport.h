@@ -15,6 +15,9 @@ void isolateSettings();
 // The application's configuration folder inside the isolated home (settings.ini goes there).
 QString isolatedConfigFolder();
 
+// The folder the windows take for the executable's folder, where test.ini is kept.
+QString isolatedApplicationFolder();
+
 // The settings file every window reads at construction and writes when it goes.
 QString settingsFilePath();
 
