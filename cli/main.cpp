@@ -1,10 +1,15 @@
 // mirabel-gcode: runs the window's program loading pipeline on a file and prints what it
 // found, for operators checking a program before a job and for scripts.
+#include "heightmap/heightmapcompensation.h"
+#include "heightmap/heightmapfile.h"
 #include "parser/gcodeloadpipeline.h"
 #include "parser/gcodeviewparse.h"
 #include "parser/programtime.h"
+#include "tables/gcodetablemodel.h"
 #include "tables/programfile.h"
+#include "tables/programloader.h"
 
+#include <QBuffer>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
@@ -22,6 +27,7 @@ struct Options
     bool arcDegreeMode = false;
     double rapidSpeed = 0;
     bool segments = false;
+    QString heightmapFile;   // --heightmap: print the compensated program instead
 };
 
 // Exit codes: 1 for a wrong command line, 2 for a file that cannot be read.
@@ -68,6 +74,10 @@ int parseCommandLine(const QCoreApplication &app, Options &options)
          QStringLiteral("The arc precision is an angle in degrees, not a length.")},
         {QStringLiteral("rapid-speed"), QStringLiteral("Feed recorded for rapid moves (default 0)."),
          QStringLiteral("N")},
+        {QStringLiteral("heightmap"),
+         QStringLiteral("Apply the heightmap of a .map file as \"Use heightmap\" does and print the "
+                        "compensated program, one row per line."),
+         QStringLiteral("MAP")},
     });
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  QStringLiteral("The program file, a pipe, or - for standard input."));
@@ -85,6 +95,7 @@ int parseCommandLine(const QCoreApplication &app, Options &options)
     }
     options.fileName = parser.positionalArguments().constFirst();
     options.segments = parser.isSet(QStringLiteral("segments"));
+    options.heightmapFile = parser.value(QStringLiteral("heightmap"));
     options.arcDegreeMode = parser.isSet(QStringLiteral("arc-degree-mode"));
     if (!readNumberOption(parser, QStringLiteral("arc-precision"), options.arcPrecision)
         || !readNumberOption(parser, QStringLiteral("rapid-speed"), options.rapidSpeed))
@@ -212,6 +223,78 @@ void printSegments(const QVector<PathSegment> &segments)
     std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
+void printWarning(const QString &text)
+{
+    std::fprintf(stderr, "warning: %s\n", qPrintable(text));
+}
+
+// The surface as the window's heightmap panel holds it after loading the file: its spin
+// boxes round and bound every value.
+Heightmap::Surface panelSurface(const HeightmapFile::Content &map)
+{
+    auto rounded = [](double value, double low, double high, int decimals) {
+        const double scale = std::pow(10.0, decimals);
+        return qBound(low, std::round(value * scale) / scale, high);
+    };
+    const HeightmapFile::Settings &s = map.settings;
+    const QRectF border(rounded(s.border.x(), -999, 999, 2), rounded(s.border.y(), -999, 999, 2),
+                        rounded(s.border.width(), -999, 999, 2), rounded(s.border.height(), -999, 999, 2));
+    const int columns = int(rounded(s.gridX, 2, 1000, 0));
+    const int rows = int(rounded(s.gridY, 2, 1000, 0));
+    return {border, HeightmapFile::gridCells(map.rows, columns, rows), int(rounded(s.interpolationX, 2, 1000, 0)),
+            int(rounded(s.interpolationY, 2, 1000, 0))};
+}
+
+// Exit codes as for programs: 2 when the map cannot be read or its settings lines do not parse.
+int readHeightmap(const QString &fileName, Heightmap::Surface &surface)
+{
+    QByteArray bytes;
+    QString reason;
+    if (!ProgramFile::readAll(fileName, bytes, &reason)) {
+        fail(QStringLiteral("cannot read %1: %2").arg(fileName, reason));
+        return ReadError;
+    }
+    QBuffer file(&bytes);
+    file.open(QIODevice::ReadOnly);
+    const HeightmapFile::Content map = HeightmapFile::read(file);
+    if (!map.settingsParsed) {
+        fail(QStringLiteral("%1 is not a heightmap: %2").arg(fileName, map.warnings.value(0)));
+        return ReadError;
+    }
+    for (const QString &warning : map.warnings)
+        printWarning(QStringLiteral("%1: %2").arg(fileName, warning));
+    surface = panelSurface(map);
+    return 0;
+}
+
+void printCompensatedProgram(const GcodeLoadPipeline &pipeline, const GCodeTableModel &program,
+                             QVector<PathSegment> &segments, const Heightmap::Surface &surface)
+{
+    for (const GcodeLoadWarning &warning : pipeline.warnings())
+        printWarning(QStringLiteral("row %1: %2").arg(warning.row).arg(warning.text));
+    const Heightmap::RewriteResult result = Heightmap::compensate(program, segments, surface);
+    if (result.unmeasuredRows > 0)
+        printWarning(QStringLiteral("row %1: %2 rows reach cells without a measured height; there they keep "
+                                    "the program's own Z")
+                         .arg(result.firstUnmeasuredRow)
+                         .arg(result.unmeasuredRows));
+    if (result.outsideRows > 0)
+        printWarning(QStringLiteral("row %1: %2 rows reach outside the probed border; there the heights are "
+                                    "extrapolated")
+                         .arg(result.firstOutsideRow)
+                         .arg(result.outsideRows));
+    std::string out;
+    for (const QString &row : result.commands) {
+        out += row.toStdString();
+        out += '\n';
+        if (out.size() > (1 << 16)) {
+            std::fwrite(out.data(), 1, out.size(), stdout);
+            out.clear();
+        }
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -225,6 +308,12 @@ int main(int argc, char *argv[])
     if (const int error = parseCommandLine(app, options))
         return error;
 
+    Heightmap::Surface surface;
+    if (!options.heightmapFile.isEmpty()) {
+        if (const int error = readHeightmap(options.heightmapFile, surface))
+            return error;
+    }
+
     QByteArray bytes;
     QString reason;
     if (!ProgramFile::readAll(options.fileName, bytes, &reason)) {
@@ -232,18 +321,27 @@ int main(int argc, char *argv[])
         return ReadError;
     }
 
-    // The window's reader and pipeline, line by line as the lines are decoded.
+    // The window's reader and pipeline, line by line as the lines are decoded. The
+    // compensation needs the rows as the program table holds them.
     ProgramFile::LineReader reader(std::move(bytes));
     GcodeLoadPipeline pipeline(options.rapidSpeed);
-    QString line;
-    QString command;
-    while (reader.next(line))
-        pipeline.addLine(line, command);
+    GCodeTableModel program;
+    if (options.heightmapFile.isEmpty()) {
+        QString line;
+        QString command;
+        while (reader.next(line))
+            pipeline.addLine(line, command);
+    } else {
+        appendProgramRows(program, reader, pipeline);
+        program.appendRow(QString(), 0);
+    }
     pipeline.noteLeftOutNulBytes(reader.nulCount());
 
     GcodeViewParse view;
     pipeline.buildSegments(view, options.arcPrecision, options.arcDegreeMode);
-    if (options.segments) {
+    if (!options.heightmapFile.isEmpty()) {
+        printCompensatedProgram(pipeline, program, view.segmentList(), surface);
+    } else if (options.segments) {
         printSegments(view.segmentList());
     } else {
         const std::string summary = summaryJson(pipeline, pipeline.parser(), view);

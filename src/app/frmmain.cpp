@@ -22,7 +22,6 @@ frmMain::frmMain(QWidget *parent)
     , ui(new Ui::frmMain)
     , controllerTcpPort(MachineLink::controllerTcpPort)
 {
-    // TODO: the heightmap model and the drawers.
     timerUpdateSpindleParser.setInterval(500);
     timerStatusQuery.setInterval(200);
     timerProcessData.setInterval(10);
@@ -52,6 +51,7 @@ frmMain::frmMain(QWidget *parent)
     // TODO: the panels, user command buttons, override slider boxes, jog controls, table
     // shortcuts and context menu and the "Send from current line" menu of cmdFileSend.
     setupVisualizer();
+    setupHeightMap();
     ui->cboCommand->setStyleSheet(QStringLiteral(
         "QComboBox {padding: 2;} QComboBox::drop-down {width: 0; border-style: none;} "
         "QComboBox::down-arrow {image: url(noimg);\tborder-width: 0;}"));
@@ -198,7 +198,7 @@ void frmMain::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
     placeVisualizerButtons();
-    // TODO: the heightmap table's column mode.
+    applyHeightMapColumnSizing();
     adjustCheckBoxTexts();
 }
 
@@ -324,10 +324,6 @@ void frmMain::updateControlsState()
         button->style()->unpolish(button);
         button->ensurePolished();
     }
-    // The heightmap table and its grid settings belong to heightmap mode only.
-    ui->tblHeightMap->setVisible(heightMapMode);
-    ui->grpHeightMapSettings->setVisible(heightMapMode);
-    // TODO: the heightmap mode: drawer visibility, grpProgram's title and "overrided" mark,
-    // cmdFileSend reading "Probe", chkHeightMapUse, cmdHeightMapMode and widgetHeightMap.
+    updateHeightMapControlsState();
     // TODO: the jogging: the jog selectors' editability and font size.
 }

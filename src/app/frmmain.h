@@ -5,6 +5,9 @@
 #include "dialogue/lostreplies.h"
 #include "dialogue/statusreport.h"
 #include "drawers/gcodedrawer.h"
+#include "drawers/heightmapborderdrawer.h"
+#include "drawers/heightmapgriddrawer.h"
+#include "drawers/heightmapinterpolationdrawer.h"
 #include "drawers/origindrawer.h"
 #include "drawers/selectiondrawer.h"
 #include "drawers/tooldrawer.h"
@@ -13,6 +16,7 @@
 #include "handwheel/toolsetter.h"
 #include "parser/gcodeviewparse.h"
 #include "tables/gcodetablemodel.h"
+#include "tables/heightmaptablemodel.h"
 
 #include <QBasicTimer>
 #include <QElapsedTimer>
@@ -26,6 +30,7 @@
 #include <memory>
 
 class GcodeLoadPipeline;
+class QDoubleSpinBox;
 namespace ProgramFile {
 class LineSource;
 }
@@ -38,6 +43,13 @@ class frmSettings;
 
 namespace Ui {
 class frmMain;
+}
+
+namespace HeightmapFile {
+struct Settings;
+}
+namespace Heightmap {
+struct RewriteResult;
 }
 
 // The one main window. It owns every piece of connection and job state and glues the
@@ -317,6 +329,8 @@ private:
     void fillProgramModel(ProgramFile::LineSource &lines, GcodeLoadPipeline &pipeline);
     bool writeProgramFile(const QString &fileName, const GCodeTableModel &model);
     bool confirmDiscard(bool heightmap);
+    // Parses the current model again into the current drawer's segments.
+    void reparseProgram();
     void rememberRecentFile(const QString &fileName);
     QTime estimateProgramTime(const QVector<PathSegment> &segments);
     void loadProgramFileSettings(QSettings &settings);
@@ -365,6 +379,72 @@ private:
     SelectionDrawer selectionDrawer;
 
     // ---- Heightmap (app/frmmain_heightmap.cpp)
+private slots:
+    void on_chkHeightMapUse_clicked(bool checked);
+    void on_cmdHeightMapCreate_clicked();
+    void on_cmdHeightMapLoad_clicked();
+    void on_cmdHeightMapMode_toggled(bool checked);
+    void on_cmdHeightMapBorderAuto_clicked();
+    void on_grpHeightMap_toggled(bool checked);
+    void on_txtHeightMapBorderX_valueChanged(double value);
+    void on_txtHeightMapBorderY_valueChanged(double value);
+    void on_txtHeightMapBorderWidth_valueChanged(double value);
+    void on_txtHeightMapBorderHeight_valueChanged(double value);
+    void on_txtHeightMapGridX_valueChanged(double value);
+    void on_txtHeightMapGridY_valueChanged(double value);
+    void on_txtHeightMapGridZTop_valueChanged(double value);
+    void on_txtHeightMapGridZBottom_valueChanged(double value);
+    void on_txtHeightMapInterpolationStepX_valueChanged(double value);
+    void on_txtHeightMapInterpolationStepY_valueChanged(double value);
+    void on_chkHeightMapBorderShow_toggled(bool checked);
+    void on_chkHeightMapGridShow_toggled(bool checked);
+    void on_chkHeightMapInterpolationShow_toggled(bool checked);
+    // An operator's entry in tblHeightMap.
+    void onHeightMapCellTyped();
+
+private:
+    void setupHeightMap();
+    QRectF borderRectFromSpinBoxes() const;
+    QRectF programExtentsRect() const;
+    void updateHeightMapBorderDrawer();
+    void onGridSettingChanged(QDoubleSpinBox *box, double value);
+    bool generateProbeProgram();
+    void fillProbeModel();
+    void updateHeightMapInterpolationDrawer(bool reset = false);
+    void attachHeightMapModel();
+    bool saveHeightMap(const QString &fileName);
+    bool loadHeightMap(const QString &fileName);
+    void setHeightMapBoxes(const HeightmapFile::Settings &settings);
+    HeightmapFile::Settings heightMapBoxes() const;
+    QList<QDoubleSpinBox *> gridSettingBoxes() const;
+    void storeGridSettingValues();
+    void applyHeightMapColumnSizing();
+    void resetHeightMap();
+    bool confirmHeightMapDiscard();
+    void addRecentHeightmap(const QString &fileName);
+    bool saveHeightMapUnderName();
+    bool saveHeightMapAs();
+    void on_actFileNew_triggered();
+    void resetHeightMapTable();
+    void updateHeightMapControlsState();
+    void showModelInTable(GCodeTableModel *model, const QByteArray &headerState);
+    void applyHeightMapToProgram();
+    bool computeCompensatedProgram();
+    void warnAboutCompensation(const Heightmap::RewriteResult &result);
+    void abandonCompensation(const QByteArray &headerState);
+    void markHeightMapApplied(bool applied);
+    void captureProbeResult(const QString &line);
+    void loadHeightmapSettings(QSettings &settings);
+    void saveHeightmapSettings(QSettings &settings) const;
+
+    HeightMapTableModel heightMapModel;
+    HeightMapBorderDrawer heightMapBorderDrawer;
+    HeightMapGridDrawer heightMapGridDrawer;
+    HeightMapInterpolationDrawer heightMapInterpolationDrawer;
+    std::unique_ptr<HeightGrid> heightMapInterpolationData;   // what the interpolation drawer shows
+    QString heightMapFileName;                                // empty for none or an untitled one
+    QStringList recentHeightmaps;                             // newest last
+    bool heightMapChanged = false;
 
     // ---- Manual control: jog, spindle, overrides, zeroing (app/frmmain_manual.cpp)
 

@@ -129,8 +129,8 @@ void frmMain::on_cmdFileReset_clicked()
     drawnSegmentIndex = 0;
 
     if (heightMapMode) {
-        // TODO: the heightmap: re-enable the grid fields, clear the interpolated surface and
-        // the probe data, and regenerate the probe program.
+        resetHeightMapTable();
+        updateControlsState();
         return;
     }
 

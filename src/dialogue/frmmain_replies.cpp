@@ -87,6 +87,7 @@ void frmMain::processLine(const QString &line)
     if (resetPending && !passResetFilter(line))
         return;
 
+    captureProbeResult(line);
     const QString *head = commands.sentCommands().isEmpty() ? nullptr : &commands.head().command;
     switch (routeLine(line, head)) {
     case LineRoute::StatusReport:

@@ -131,8 +131,7 @@ void frmMain::loadSettings()
     loadStoredOrigin(read);
     m_settings->setIpAddress(read.text(QStringLiteral("ipaddress"), frmSettings::defaultIpAddress()));
     loadProgramFileSettings(set);
-    // TODO: the heightmap settings: recentHeightmaps and the heightmap fields, loaded here by
-    // loadHeightmapSettings(set).
+    loadHeightmapSettings(set);
     loadWindowGeometry(read);
     storedKeyboardControl = read.boolean(QStringLiteral("keyboardControl"), false);
     loadCommandSettings(read);
@@ -326,8 +325,9 @@ void frmMain::applyLineWidth()
     originDrawer->setLineWidth(width);
     toolDrawer.setLineWidth(width);
     codeDrawer.setLineWidth(width);
-    // TODO: the heightmap drawers: the border and interpolation drawers take this width,
-    // the grid drawer always 0.1.
+    heightMapBorderDrawer.setLineWidth(width);
+    heightMapInterpolationDrawer.setLineWidth(width);
+    heightMapGridDrawer.setLineWidth(0.1);
 }
 
 void frmMain::applyToolModel()
@@ -423,8 +423,7 @@ void frmMain::saveSettings()
     saveDialogSettings(set);
     saveWindowSettings(set);
     saveProgramFileSettings(set);
-    // TODO: the heightmap settings: recentHeightmaps and the heightmap fields, saved here by
-    // saveHeightmapSettings(set).
+    saveHeightmapSettings(set);
     set.sync();
     if (set.status() == QSettings::AccessError)
         reportSettingsWriteFailure();

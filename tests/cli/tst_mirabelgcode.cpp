@@ -15,6 +15,10 @@ namespace {
 
 constexpr int RunTimeoutMs = 120000;
 
+// Border (0, 0, 100, 100), 3 × 3 grid points all 0.5 high, 11 × 11 interpolation points.
+const QByteArray flatMap = "0.00;0.00;100.00;100.00\r\n3;3;-1.00;1.00\r\n0;11;11\r\n"
+                           "0.5;0.5;0.5\r\n0.5;0.5;0.5\r\n0.5;0.5;0.5\r\n";
+
 struct Run
 {
     int exitCode = -1;
@@ -292,6 +296,12 @@ private slots:
         QTest::newRow("folder") << QStringList{folder.path()} << 2;
         QTest::newRow("no file") << QStringList{} << 1;
         QTest::newRow("bad precision") << QStringList{"--arc-precision", "fine", "x.nc"} << 1;
+        const QString program = writeFile(folder, "program.nc", "G1 X5 F100\n");
+        QTest::newRow("missing map") << QStringList{"--heightmap", folder.filePath("none.map"), program} << 2;
+        QTest::newRow("map without settings")
+            << QStringList{"--heightmap", writeFile(folder, "short.map", "0;0;10;10\r\n3;x;-1;1\r\n"), program} << 2;
+        QTest::newRow("map and missing program")
+            << QStringList{"--heightmap", writeFile(folder, "flat.map", flatMap), folder.filePath("none.nc")} << 2;
     }
 
     void failures()
@@ -302,6 +312,45 @@ private slots:
         QCOMPARE(run.exitCode, exitCode);
         QVERIFY(run.out.isEmpty());
         QVERIFY(run.err.startsWith("mirabel-gcode: "));
+    }
+
+    // A flat surface 0.5 high with cells of 10 mm: moves are cut at every 10 mm and raised.
+    void heightmapCompensation()
+    {
+        const QString map = writeFile(folder, "flat.map", flatMap);
+        const QString program = writeFile(folder, "cut.nc", "G21 G90\nG1 X25 Y0 F100\nG2 X35 Y10 I0 J10\nM30\n");
+        const Run run = inspect({"--heightmap", map, program});
+        QCOMPARE(run.exitCode, 0);
+        QStringList rows = QString::fromLatin1(run.out).split('\n');
+        QCOMPARE(rows.takeLast(), QString());
+        QCOMPARE(rows.mid(0, 4), (QStringList{"G21 G90", "G1F100X10.000Y0.000Z0.500", "X20.000Y0.000Z0.500",
+                                              "X25.000Y0.000Z0.500"}));
+        QVERIFY2(rows.at(4).startsWith("G1X"), qPrintable(rows.at(4)));
+        QCOMPARE(rows.at(rows.size() - 2), QStringLiteral("X35.000Y10.000Z0.500"));
+        QCOMPARE(rows.last(), QStringLiteral("M30"));
+        QVERIFY(run.err.isEmpty());
+    }
+
+    void heightmapWarningsNameRows()
+    {
+        const QString map = writeFile(folder, "flat.map", flatMap);
+        const QString program = writeFile(folder, "outside.nc", "G1 X10 F100\nG1 X150\n");
+        const Run run = inspect({"--heightmap", map, program});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(QString::fromLatin1(run.err).trimmed(),
+                 QStringLiteral("warning: row 2: 1 rows reach outside the probed border; there the heights "
+                                "are extrapolated"));
+        QVERIFY(!run.out.contains("nan"));
+    }
+
+    void exampleHeightmapFitsExampleProgram()
+    {
+        const Run run = inspect({"--heightmap", QStringLiteral(MIRABEL_SOURCE_DIR "/examples/square_arcs.map"),
+                                 QStringLiteral(MIRABEL_SOURCE_DIR "/examples/square_arcs.nc")});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.err.isEmpty(), run.err.constData());
+        QVERIFY(run.out.count('\n') > 28);
+        QVERIFY(!run.out.contains("nan"));
     }
 
     void garbageIsWarningsNotFailures()

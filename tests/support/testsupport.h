@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QMimeData;
+
 namespace mirabel::test {
 
 // Points the per-user configuration at a fresh temporary folder for the life of the
@@ -38,6 +40,10 @@ T *findWidget(QObject *root, const char *name)
         qFatal("no widget %s", name);
     return found;
 }
+
+// Drags data onto the window and drops it, as a drag from a file manager or an editor does:
+// the drop goes where the drag's entry was accepted.
+void dropOnWindow(QWidget *window, QMimeData &data);
 
 // The shared corpus of real programs beside the checkout, or empty when it is absent.
 QString corpusFolder();
