@@ -140,7 +140,8 @@ void frmMain::loadSettings()
     ui->tblProgram->horizontalHeader()->restoreState(read.bytes(QStringLiteral("header")));
 
     applySettings();
-    show();
+    // The window is shown by its creator, after any size of its own: shown here, a later
+    // resize would reach the view as extra configure and paint events.
     ui->scrollArea->updateMinimumWidth();
     loadPanelStates(read);
     ui->cboCommand->addItems(read.textList(QStringLiteral("recentCommands")));
