@@ -2,6 +2,7 @@
 // (what the program table keeps), then the view segments built and the time estimated.
 // The baseline reads and trims the same lines and keeps the trimmed text. Programs are
 // generated (100 k and 1 M lines) and, when the shared corpus is there, its largest files.
+#include "benchsupport.h"
 #include "parser/gcodeloadpipeline.h"
 #include "parser/gcodeviewparse.h"
 #include "parser/programtime.h"
@@ -13,44 +14,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <utility>
 #include <string>
 
 namespace {
-
-// A finishing program as CAM writes it: mostly short straight moves, an arc every 20 lines,
-// a comment and a retract every 500.
-QByteArray generatedProgram(int lineCount)
-{
-    QByteArray text = "(generated)\nG21 G90 G17\nG0 Z5\nM3 S12000\n";
-    for (int i = 4; i < lineCount; ++i) {
-        const double x = (i % 1000) * 0.1;
-        const double y = (i / 1000) * 0.25;
-        if (i % 500 == 0)
-            text += "(pass " + QByteArray::number(i / 500) + ")\nG0 Z5\n";
-        else if (i % 20 == 0)
-            text += "G2 X" + QByteArray::number(x, 'f', 3) + " Y" + QByteArray::number(y, 'f', 3)
-                    + " I0.050 J0.000\n";
-        else
-            text += "G1 X" + QByteArray::number(x, 'f', 3) + " Y" + QByteArray::number(y, 'f', 3)
-                    + " Z" + QByteArray::number(-1 - (i % 7) * 0.01, 'f', 3) + " F1200\n";
-    }
-    return text;
-}
-
-struct BenchProgram
-{
-    std::string name;
-    QString path;
-};
 
 // The window reads every line of the file first, then loads them.
 QStringList readLines(const QString &path)
@@ -89,53 +60,6 @@ int load(const QString &path)
     benchmark::DoNotOptimize(estimateProgramSeconds(view.segmentList()));
     benchmark::DoNotOptimize(rows.data());
     return lines.size();
-}
-
-// A field of /proc/self/status in bytes ("VmRSS", "VmHWM").
-long statusBytes(const char *field)
-{
-    long kilobytes = 0;
-    if (FILE *status = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        const size_t length = std::strlen(field);
-        while (std::fgets(line, sizeof line, status)) {
-            if (std::strncmp(line, field, length) == 0 && line[length] == ':')
-                kilobytes = std::atol(line + length + 1);
-        }
-        std::fclose(status);
-    }
-    return kilobytes * 1024;
-}
-
-// Growth of the resident set's high-water mark over one run, in a child process: freed
-// memory is given back and the mark reset first, so earlier runs leave nothing behind.
-double peakBytesPerLine(int (*run)(const QString &), const QString &path)
-{
-    int channel[2];
-    if (pipe(channel) != 0)
-        return 0;
-    const pid_t child = fork();
-    if (child == 0) {
-        malloc_trim(0);
-        if (FILE *clear = std::fopen("/proc/self/clear_refs", "w")) {
-            std::fputs("5", clear); // resets the high-water mark to the current size
-            std::fclose(clear);
-        }
-        const long before = statusBytes("VmRSS");
-        const int lines = run(path);
-        const double perLine = lines > 0 ? double(statusBytes("VmHWM") - before) / lines : 0;
-        if (write(channel[1], &perLine, sizeof perLine) != sizeof perLine)
-            _exit(1);
-        _exit(0);
-    }
-    close(channel[1]);
-    double perLine = 0;
-    if (child < 0 || read(channel[0], &perLine, sizeof perLine) != sizeof perLine)
-        perLine = 0;
-    close(channel[0]);
-    if (child > 0)
-        waitpid(child, nullptr, 0);
-    return perLine;
 }
 
 void runLoad(benchmark::State &state, int (*run)(const QString &), const QString &path)
@@ -194,23 +118,7 @@ int main(int argc, char **argv)
 {
     qInstallMessageHandler(quietDebugMessages);
     QTemporaryDir folder;
-    std::vector<BenchProgram> programs;
-    for (const int lines : {100000, 1000000}) {
-        const QString path = folder.filePath(QStringLiteral("generated_%1.nc").arg(lines));
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly) && file.write(generatedProgram(lines)) > 0)
-            programs.push_back({"generated_" + std::to_string(lines / 1000) + "k", path});
-    }
-    // The corpus files above 500 kB, the long programs a load has to cope with, named by
-    // their line count (the corpus manifest tells which is which).
-    const QDir corpus(QDir::cleanPath(QStringLiteral(MIRABEL_SHARED_DIR "/corpus")));
-    for (const QFileInfo &info : corpus.entryInfoList(QDir::Files, QDir::Size)) {
-        if (info.size() > 500 * 1024 && info.suffix() != QLatin1String("md")) {
-            const int lines = readLines(info.filePath()).size();
-            programs.push_back({"corpus_" + std::to_string(lines) + "_lines", info.filePath()});
-        }
-    }
-
+    const std::vector<BenchProgram> programs = benchPrograms(folder);
     for (const BenchProgram &program : programs) {
         benchmark::RegisterBenchmark(("ReadAndTrim/" + program.name).c_str(), runLoad, readAndTrim,
                                      program.path)

@@ -61,12 +61,15 @@ int runTests(QObject &testObject, int argc, char **argv);
 
 } // namespace mirabel::test
 
-// A test's main(): the QtTest runner with the project's environment in place.
+// A test's main(): the QtTest runner with the project's environment in place. The
+// application is given no arguments but the program's name: the window opens a file named on
+// its command line, and would take a test function's name for one.
 #define MIRABEL_TEST_MAIN(TestClass)                                                           \
     int main(int argc, char *argv[])                                                          \
     {                                                                                         \
         mirabel::test::isolateSettings();                                                      \
-        QApplication app(argc, argv);                                                         \
+        int applicationArgc = 1;                                                              \
+        QApplication app(applicationArgc, argv);                                              \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                              \
         TestClass testObject;                                                                 \
         QTEST_SET_MAIN_SOURCE_PATH                                                            \
