@@ -315,8 +315,7 @@ void frmMain::applySettings()
     applyToolpathOptions();
     styleVisualizerButtons(m_settings->colorByName(QStringLiteral("VisualizerBackground")));
     fitCommandLineHeight();
-    // TODO: the user command buttons: each cmdUser button's tool tip and enabled state from
-    // its userCommands(i).
+    applyUserCommandButtons();
     ui->glwVisualizer->update();
 }
 
