@@ -33,7 +33,8 @@ namespace {
 
 const QString hugeListValue = QStringLiteral("@Variant(\\0\\0\\0\\xb\\x7f\\xff\\xff\\xff)");
 
-// Every key a round trip must keep, with a value unlike its default.
+// Every key a round trip must keep, with a value unlike its default. The jog step list and
+// both jog selections are set anew at every start, so only the feed list is kept.
 const QList<QPair<QString, QVariant>> &storedKeys()
 {
     static const QList<QPair<QString, QVariant>> keys = {
@@ -54,8 +55,8 @@ const QList<QPair<QString, QVariant>> &storedKeys()
         {"ipaddress", "127.0.0.1"}, {"formSettingsSize", QSize(700, 600)}, {"keyboardControl", "true"},
         {"autoCompletion", "false"}, {"touchCommand", "G21G91G38.2Z-10F50"}, {"safePositionCommand", "G53G0Z-1"},
         {"userCommands0", "M3 S1000"}, {"userCommands1", "M5"}, {"userCommands2", "G0 X0 Y0"},
-        {"userCommands3", "$H"}, {"jogSteps", QStringList{"0.1", "1", "", "7.5"}}, {"jogStep", "7.5"},
-        {"jogFeeds", QStringList{"10", "100", "1000"}}, {"jogFeed", "1000"}, {"ToolpathNormal", "#102030"},
+        {"userCommands3", "$H"}, {"jogFeeds", QStringList{"10", "100", "1000", "", "1500"}},
+        {"ToolpathNormal", "#102030"},
         {"ToolpathDrawn", "#405060"}, {"ToolpathHighlight", "#708090"}, {"ToolpathZMovement", "#a0b0c0"},
         {"ToolpathStart", "#d0e0f0"}, {"ToolpathEnd", "#010203"}, {"VisualizerBackground", "#202020"},
         {"VisualizerText", "#fefefe"}, {"Tool", "#123456"}, {"userCommandsPanel", "false"},
@@ -166,7 +167,9 @@ private slots:
         start();
         QCOMPARE(settings()->size(), QSize(700, 600));
         QVERIFY(widget<QScrollArea>("scrollArea")->isHidden());
-        QCOMPARE(widget<ComboBoxKey>("cboJogStep")->currentText(), QStringLiteral("7.5"));
+        auto *feeds = widget<ComboBoxKey>("cboJogFeed");
+        QCOMPARE(feeds->itemText(feeds->count() - 1), QStringLiteral("1500"));
+        QCOMPARE(feeds->itemData(feeds->count() - 1).toInt(), 1);
         window.reset();
 
         auto file = settingsFile();
