@@ -72,46 +72,6 @@ void runLoad(benchmark::State &state, int (*run)(const QString &), const QString
     state.counters["peakBytesPerLine"] = peakBytesPerLine(run, path);
 }
 
-// Prints, after the usual table, every load's rate as a ratio to its baseline.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            const auto rate = run.counters.find("items_per_second");
-            if (rate != run.counters.end())
-                rates[run.benchmark_name()] = rate->second;
-        }
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        std::printf("\n%-60s %14s %16s\n", "load", "lines/s", "time / baseline");
-        for (const auto &entry : rates) {
-            const std::string &name = entry.first;
-            if (name.rfind("Load/", 0) != 0)
-                continue;
-            const auto baseline = rates.find("ReadAndTrim/" + name.substr(5));
-            if (baseline == rates.end() || entry.second == 0)
-                continue;
-            std::printf("%-60s %14.0f %15.2fx\n", name.c_str(), double(entry.second),
-                        double(baseline->second) / double(entry.second));
-        }
-    }
-
-private:
-    std::map<std::string, double> rates;
-};
-
-void quietDebugMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
-{
-    if (type != QtDebugMsg)
-        std::fprintf(stderr, "%s\n", qPrintable(message));
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -129,7 +89,7 @@ int main(int argc, char **argv)
             ->MinTime(1.0);
     }
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    RatioReporter reporter("Load/", "ReadAndTrim/", "lines/s");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
