@@ -129,7 +129,7 @@ int main(int argc, char **argv)
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter("Apply/", "Load/", "lines/s");
+    BaselineRatioReporter reporter("Apply/", "Load/", "lines/s");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

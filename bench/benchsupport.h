@@ -122,10 +122,10 @@ std::vector<BenchProgram> benchPrograms(const QTemporaryDir &folder)
 
 // After the usual table, the rate of every run named measured + X against that of the run
 // baseline + X, as the ratio of their times per item.
-class RatioReporter : public benchmark::ConsoleReporter
+class BaselineRatioReporter : public benchmark::ConsoleReporter
 {
 public:
-    RatioReporter(std::string measured, std::string baseline, std::string unit)
+    BaselineRatioReporter(std::string measured, std::string baseline, std::string unit)
         : measured(std::move(measured)), baseline(std::move(baseline)), unit(std::move(unit))
     {
     }
