@@ -274,6 +274,10 @@ void frmMain::closeEvent(QCloseEvent *event)
 
 void frmMain::timerEvent(QTimerEvent *event)
 {
+    if (event->timerId() == rowRefreshTimer.timerId()) {
+        showMarkedRows();
+        return;
+    }
     if (event->timerId() == timerToolAnimation.timerId()) {
         const double step = spindleClockwise ? -40 : 40;
         const int maximum = ui->slbSpindle->maximum();

@@ -77,7 +77,7 @@ void frmMain::drainReceivedLines()
     // Replies free room in the controller's buffer: refilled now, not at the next tick, so
     // its planner never runs dry between short moves.
     if (anyLine)
-        onSendSerial();
+        sendWhatFits();
 }
 
 void frmMain::processLine(const QString &line)

@@ -9,6 +9,8 @@
 
 #include <QDebug>
 
+#include <limits>
+
 void frmMain::sendCommand(const QString &text, int marker, bool echo)
 {
     if (!MachineLink::isOpen() || !controllerReady)
@@ -29,7 +31,18 @@ int frmMain::bufferLength() const
 
 void frmMain::onSendSerial()
 {
-    for (int pass = 0; pass < maxCommandsPerSendPass; ++pass) {
+    sendCommands(maxCommandsPerSendPass);
+}
+
+// Replies free room for more than one tick's share: what fits is written at once.
+void frmMain::sendWhatFits()
+{
+    sendCommands(std::numeric_limits<int>::max());
+}
+
+void frmMain::sendCommands(int most)
+{
+    for (int sent = 0; sent < most; ++sent) {
         if (commands.commandQueue().isEmpty() || !MachineLink::isOpen())
             return;
         if (!commands.canSendNext(senderHeld()))
