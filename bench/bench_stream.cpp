@@ -542,6 +542,8 @@ void BM_CheckModeJob(benchmark::State &state)
         std::unique_ptr<frmMain> window = connectedWindow(state, *controller, program);
         if (!window)
             return;
+        // A check run is there to find the rows the controller refuses: they are only listed.
+        window->findChild<frmSettings *>()->setIgnoreErrors(true);
         widget<QCheckBox>(window.get(), "chkTestMode")->click();
         if (!waitFor([&] { return windowStatus(*window) == QLatin1String("Check"); }, waitTimeoutMs)) {
             state.SkipWithError("the controller did not enter check mode");

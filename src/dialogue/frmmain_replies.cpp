@@ -144,8 +144,11 @@ void frmMain::completeReply(const CommandEntry &head)
         qDebug() << "Error: " << replyErrorNumber(response);
         appendConsoleLine(errorConsoleLine(response));
     }
-    if (head.command.contains(QLatin1String("M30")))
+    if (head.command.contains(QLatin1String("M30"))) {
+        // The rows marked so far, and autoscroll with them, come first: row 0 is the last word.
+        showMarkedRows();
         ui->tblProgram->setCurrentIndex(currentModel->index(0, GCodeTableModel::CommandColumn));
+    }
     showCheckModeProgress();
 }
 

@@ -22,6 +22,9 @@ void frmMain::sendCommand(const QString &text, int marker, bool echo)
     }
     const int consoleIndex = echo ? appendConsoleLine(text) : -1;
     commands.enqueue(makeCommandEntry(text, marker, consoleIndex));
+    // Written now when it fits, not at the next tick: a command waiting there for nothing
+    // would also show in the buffer line, and repaint the view twice.
+    sendWhatFits();
 }
 
 int frmMain::bufferLength() const
