@@ -15,7 +15,23 @@ public:
     int push(char byte);
     bool isEmpty() const { return m_bytes.isEmpty(); }
     char takeFirst();
-    void clear() { m_bytes.clear(); }
+    void clear()
+    {
+        m_bytes.clear();
+        m_setAside.clear();
+    }
+    // grblHAL's tool change: what was streamed behind M6 is kept aside while the operator
+    // jogs and probes, and put back in front of anything newer at cycle start.
+    void setAside()
+    {
+        m_setAside = m_bytes;
+        m_bytes.clear();
+    }
+    void putBack()
+    {
+        m_bytes.prepend(m_setAside);
+        m_setAside.clear();
+    }
     int capacity() const { return m_capacity; }
     int available() const { return m_capacity - m_bytes.size(); }
     qint64 bytesLost() const { return m_lost; }
@@ -23,6 +39,7 @@ public:
 private:
     int m_capacity;
     QByteArray m_bytes;
+    QByteArray m_setAside;
     qint64 m_lost = 0;
 };
 

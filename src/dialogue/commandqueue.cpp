@@ -65,11 +65,10 @@ QByteArray commandLineBytes(const CommandEntry &entry)
     return bytes;
 }
 
-SentCommandEffects sentCommandEffects(const CommandEntry &entry, bool useM6)
+SentCommandEffects sentCommandEffects(const CommandEntry &entry)
 {
     SentCommandEffects effects;
     effects.programEndQueued = isProgramEndCommand(entry.command);
-    effects.toolChangeHold = isToolChangeCommand(entry.command, useM6);
     return effects;
 }
 

@@ -47,7 +47,7 @@ bool isProgramEndCommand(const QString &command);
 // drops them): the controller would run them after the end.
 bool waitsForProgramEnd(const CommandEntry &next, bool jobProgramEndWritten);
 
-// A tool change that holds the sender: useM6 on, "M6" or "M06" in the upper-cased command,
+// A tool change row: useM6 on, "M6" or "M06" in the upper-cased command,
 // and the command is not a comment line.
 bool isToolChangeCommand(const QString &command, bool useM6);
 
@@ -59,9 +59,8 @@ QByteArray commandLineBytes(const CommandEntry &entry);
 struct SentCommandEffects
 {
     bool programEndQueued = false;
-    bool toolChangeHold = false;
 };
-SentCommandEffects sentCommandEffects(const CommandEntry &entry, bool useM6);
+SentCommandEffects sentCommandEffects(const CommandEntry &entry);
 
 // The two lists of the dialogue: commandQueue (not yet written) and sentCommands (written,
 // awaiting their reply, oldest first).
@@ -78,6 +77,9 @@ public:
     // Moves the head of commandQueue to the end of sentCommands and returns it.
     // Only valid when commandQueue is not empty.
     CommandEntry moveNextToSent();
+    // Removes and returns the head of commandQueue without writing it (a row kept back).
+    // Only valid when commandQueue is not empty.
+    CommandEntry takeNextQueued() { return m_commandQueue.dequeue(); }
 
     // The oldest unanswered command; only valid when sentCommands is not empty.
     const CommandEntry &head() const { return m_sentCommands.head(); }

@@ -97,6 +97,7 @@ void frmMain::on_cmdFileAbort_clicked()
     abortPending = true;
     abortFollowUp.forget();
     resumeAfterHold = false;
+    releaseToolChangeHold();
     if (ui->chkTestMode->isChecked()) {
         resetController();
         return;
@@ -130,8 +131,8 @@ void frmMain::on_cmdFileReset_clicked()
     drawnSegmentIndex = 0;
 
     if (heightMapMode) {
-        // TODO: the heightmap: re-enable the grid fields, clear the interpolated surface and
-        // the probe data, and regenerate the probe program.
+        resetHeightMapTable();
+        updateControlsState();
         return;
     }
 
@@ -235,6 +236,7 @@ void frmMain::finishJob()
     qDebug() << "job completed:" << nextJobRow << currentModel->rowCount() - 1;
     markCurrentSegmentDrawn();
     jobRunning = false;
+    releaseToolChangeHold();
     lastProcessedRow = 0;
     drawnSegmentIndex = 0;
     storedParserState.clear();
@@ -349,7 +351,7 @@ void frmMain::followParserStateReply(const CommandEntry &head)
         parserStateLine = response.section(replySeparator(), 0, 0);
         ui->glwVisualizer->setParserStateText(parserStateLine);
     }
-    // TODO: the feature replies: the spindle slider box shows the reported speed.
+    showReportedSpindleSpeed();
     if (head.command == QLatin1String("$G") && head.tableIndex == ParserTickMarker && jobRunning)
         saveParserState();
 }
@@ -438,7 +440,7 @@ void frmMain::stopJobOnFault(JobStopReason reason)
     // Nothing of this job is written later, and no abort or parser state replay waits for
     // a controller that may be another one after a reconnect.
     abortPending = false;
-    toolChangeHold = false;
+    releaseToolChangeHold();
     commands.clear();
     updateControlsState();
     appendConsoleLine(text);

@@ -38,7 +38,7 @@ void frmMain::refreshPortList()
     const int defaultRate = ui->comboBaud->findText(QStringLiteral("115200"), Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (defaultRate >= 0)
         ui->comboBaud->setCurrentIndex(defaultRate);
-    // TODO: the handwheel port's line settings (115200 baud, 8N1, no flow control).
+    applyHandwheelLineSettings();
 }
 
 void frmMain::preselectInterface(const QString &name)
@@ -80,6 +80,8 @@ void frmMain::on_btnConnect_clicked()
 {
     if (MachineLink::isOpen()) {
         stopJobOnFault(JobRules::JobStopReason::Disconnected);
+        releaseToolChangeHold();
+        cancelTouchOff();
         timerProcessData.stop();
         timerToolAnimation.stop();
         MachineLink::close();
@@ -158,6 +160,8 @@ void frmMain::showLinkState()
 void frmMain::onLinkLost(const QString &reason)
 {
     stopJobOnFault(JobRules::JobStopReason::LinkLost);
+    releaseToolChangeHold();
+    cancelTouchOff();
     timerProcessData.stop();
     timerToolAnimation.stop();
     appendConsoleLine(tr("Connection lost: %1").arg(reason));

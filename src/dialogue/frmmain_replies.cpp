@@ -48,6 +48,9 @@ void frmMain::beginControllerReset(int consoleIndex)
     lostReplyWatch.forget();
     // A reply half collected before the reset will never be completed.
     response.clear();
+    // Nothing held or armed survives the reset: the commands it waited for are gone.
+    releaseToolChangeHold();
+    cancelTouchOff();
 
     CommandEntry reset;
     reset.command = resetCommandText();
@@ -60,7 +63,6 @@ void frmMain::beginControllerReset(int consoleIndex)
 
 void frmMain::processReplies()
 {
-    // TODO: the handwheel decoder's pending input.
     while (MachineLink::isOpen() && MachineLink::canReadLine())
         receivedLines.append(receivedLineText(MachineLink::readLine()));
     drainReceivedLines();
@@ -85,6 +87,7 @@ void frmMain::processLine(const QString &line)
     if (resetPending && !passResetFilter(line))
         return;
 
+    captureProbeResult(line);
     const QString *head = commands.sentCommands().isEmpty() ? nullptr : &commands.head().command;
     switch (routeLine(line, head)) {
     case LineRoute::StatusReport:
@@ -97,7 +100,7 @@ void frmMain::processLine(const QString &line)
         processUnsolicitedLine(line);
         break;
     }
-    // TODO: the feature replies: the tool setter's check of probe reports.
+    followToolSetterOnLine(line);
 }
 
 // Until the controller's banner, whatever it still sends from before the reset is dropped.
@@ -107,6 +110,7 @@ bool frmMain::passResetFilter(const QString &line)
     if (!isResetBanner(line))
         return false;
     resetPending = false;
+    controllerFirmware = firmwareOfBanner(line);
     timerStatusQuery.setInterval(m_settings->queryStateTime());
     return true;
 }
@@ -126,8 +130,8 @@ void frmMain::processReply(const QString &line)
 
 void frmMain::completeReply(const CommandEntry &head)
 {
-    // TODO: the feature replies: tool change confirmation, keyboard-control query,
-    // continuous jog, the spindle speed, offsets after zeroing and homing done.
+    // TODO: the feature replies: tool change confirmation.
+    followManualReply(head);
     followParserStateReply(head);
     if (head.command == resetCommandText()) {
         controllerReady = true;

@@ -50,14 +50,13 @@ void frmMain::sendCommands(int most)
             return;
         if (!commands.canSendNext(senderHeld()))
             return;
-        const CommandEntry entry = commands.moveNextToSent();
-        const SentCommandEffects effects = sentCommandEffects(entry, m_settings->useM6());
-        if (effects.programEndQueued)
-            programEndQueued = true;
-        if (effects.toolChangeHold) {
-            qDebug() << "Tool change command";
-            toolChangeHold = true;
+        if (keepsToolChangeRowBack(commands.commandQueue().head().command, m_settings->useM6(), controllerFirmware)) {
+            keepToolChangeRowBack(commands.takeNextQueued());
+            return;
         }
+        const CommandEntry entry = commands.moveNextToSent();
+        if (sentCommandEffects(entry).programEndQueued)
+            programEndQueued = true;
         writeCommandLine(entry);
         markRowSent(entry.tableIndex);
     }

@@ -90,12 +90,13 @@ void frmMain::processStatusReport(const QString &line)
     followJobOnReport(state);
     lastStatus = state;
     followAbortOnReport(state, status);
+    followToolChangeOnReport(state);
 
     showPositions(status, useRotary);
     showToolFromStatus(state);
 
     if (report.overrides) {
-        // TODO: the overrides: the feed, spindle and rapid override steps.
+        stepOverrides(report.overrides.value());
         if (report.accessories)
             spindleClockwise = status.spindleClockwise;
         showOverridesAndAccessories(status);

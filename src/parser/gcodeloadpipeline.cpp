@@ -10,21 +10,43 @@ GcodeLoadPipeline::GcodeLoadPipeline(double rapidFeed)
     m_parser.setRapidFeed(rapidFeed);
 }
 
-bool GcodeLoadPipeline::addLine(const QString &line, GcodeProgramRow &row)
+bool GcodeLoadPipeline::addLine(const QString &line, QString &command)
 {
     ++m_linesRead;
-    QString trimmed = line.trimmed();
-    if (trimmed.isEmpty())
+    command = line.trimmed();
+    if (command.isEmpty())
         return false;
-    row.words = GcodePreprocessorUtils::splitWords(GcodePreprocessorUtils::stripComments(trimmed));
-    row.command = std::move(trimmed);
-    m_parser.parseLine(row.words);
-    row.lastPointIndex = m_parser.lastPointIndex();
-    m_rowLastPoints.append(row.lastPointIndex);
+    const GcodeLineWords words =
+        GcodePreprocessorUtils::readLineWords(GcodePreprocessorUtils::stripComments(command));
+    m_parser.parseLine(words);
+    m_rowLastPoints.append(m_parser.lastPointIndex());
+    warnWordsWithoutNumber(words);
     const QStringList lineWarnings = m_parser.takeWarnings();
     for (const QString &text : lineWarnings)
         addWarning(m_rowLastPoints.size(), text);
     return true;
+}
+
+bool GcodeLoadPipeline::addLine(const QString &line, GcodeProgramRow &row)
+{
+    if (!addLine(line, row.command))
+        return false;
+    row.words = GcodePreprocessorUtils::splitWords(GcodePreprocessorUtils::stripComments(row.command));
+    row.lastPointIndex = m_parser.lastPointIndex();
+    return true;
+}
+
+// The controller refuses such a word; the preview reads it as 0 and says so.
+void GcodeLoadPipeline::warnWordsWithoutNumber(const GcodeLineWords &words)
+{
+    if (words.wordsWithoutNumber == 0)
+        return;
+    const int row = m_rowLastPoints.size();
+    if (m_wordWarningRows++ < MaxWordWarnings) {
+        addWarning(row, QStringLiteral("word %1 without a number reads as 0").arg(words.firstWordWithoutNumber));
+    } else if (m_firstUnlistedWordRow == 0) {
+        m_firstUnlistedWordRow = row;
+    }
 }
 
 void GcodeLoadPipeline::noteLeftOutNulBytes(int count)
@@ -36,6 +58,22 @@ void GcodeLoadPipeline::noteLeftOutNulBytes(int count)
 void GcodeLoadPipeline::buildSegments(GcodeViewParse &view, double arcPrecision, bool degreeMode)
 {
     view.buildSegments(m_parser, arcPrecision, degreeMode);
+    takeSegmentWarnings(view);
+}
+
+void GcodeLoadPipeline::streamSegments(GcodeViewParse &view, double arcPrecision, bool degreeMode,
+                                       const std::function<void(const PathSegment &)> &sink)
+{
+    view.streamSegments(m_parser, arcPrecision, degreeMode, sink);
+    takeSegmentWarnings(view);
+}
+
+void GcodeLoadPipeline::takeSegmentWarnings(const GcodeViewParse &view)
+{
+    if (m_firstUnlistedWordRow > 0)
+        addWarning(m_firstUnlistedWordRow,
+                   QStringLiteral("this and %1 more rows have words without a number (read as 0)")
+                       .arg(m_wordWarningRows - MaxWordWarnings - 1));
     for (const SegmentWarning &warning : view.warnings())
         addWarning(rowOfPoint(warning.pointIndex), warning.text);
     std::stable_sort(m_warnings.begin(), m_warnings.end(),

@@ -6,7 +6,10 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 class GcodeViewParse;
+struct PathSegment;
 
 // One program row made by the load pipeline, ready for the program table.
 struct GcodeProgramRow
@@ -32,8 +35,12 @@ public:
     explicit GcodeLoadPipeline(double rapidFeed);
 
     // Takes the next text line. Returns false for a line that is empty once trimmed (no row);
-    // otherwise fills row and returns true.
+    // otherwise gives the row's text (the line trimmed) and returns true. The row's point
+    // index is lastPointIndex() then.
+    bool addLine(const QString &line, QString &command);
+    // The same, with the row's words split out, for callers that keep them.
     bool addLine(const QString &line, GcodeProgramRow &row);
+    int lastPointIndex() const { return m_parser.lastPointIndex(); }
 
     // A file warning (row 0) for NUL bytes the reader left out, when there were any.
     void noteLeftOutNulBytes(int count);
@@ -45,20 +52,30 @@ public:
     // Builds the view segments of the rows taken so far (the caller clears the view first)
     // and adds their warnings to warnings().
     void buildSegments(GcodeViewParse &view, double arcPrecision, bool degreeMode);
+    // The same, handing the segments to sink instead of keeping them in the view.
+    void streamSegments(GcodeViewParse &view, double arcPrecision, bool degreeMode,
+                        const std::function<void(const PathSegment &)> &sink);
 
-    // At most MaxWarnings problems are kept; suppressedWarnings() counts the rest.
+    // At most MaxWarnings problems are kept; suppressedWarnings() counts the rest. Words
+    // without a number, common in damaged files, are listed for MaxWordWarnings rows and
+    // counted in one more warning after that, so that they never hide the other problems.
     static constexpr int MaxWarnings = 1000;
+    static constexpr int MaxWordWarnings = 100;
     const QVector<GcodeLoadWarning> &warnings() const { return m_warnings; }
     int suppressedWarnings() const { return m_suppressedWarnings; }
 
 private:
+    void takeSegmentWarnings(const GcodeViewParse &view);
     int rowOfPoint(int pointIndex) const;
     void addWarning(int row, const QString &text);
+    void warnWordsWithoutNumber(const GcodeLineWords &words);
 
     GcodeParser m_parser;
     // The parser's lastPointIndex after every row, to place segment warnings on rows.
     QVector<int> m_rowLastPoints;
     QVector<GcodeLoadWarning> m_warnings;
     int m_suppressedWarnings = 0;
+    int m_wordWarningRows = 0;
+    int m_firstUnlistedWordRow = 0;
     int m_linesRead = 0;
 };

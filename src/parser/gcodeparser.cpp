@@ -3,8 +3,10 @@
 #include "parser/gcodepreprocessorutils.h"
 
 #include <QDebug>
+#include <QVarLengthArray>
 #include <QtMath>
 
+#include <algorithm>
 #include <cmath>
 
 using Utils = GcodePreprocessorUtils;
@@ -69,49 +71,122 @@ void GcodeParser::warn(const QString &text)
 }
 
 // A word's value when it is a usable number; NaN (absent) otherwise, with a warning.
-double GcodeParser::finiteWord(const QStringList &words, QChar letter)
+double GcodeParser::finiteWord(double value, QChar letter)
 {
-    const double value = Utils::wordValue(words, letter);
     if (qIsNaN(value) || isUsableNumber(value))
         return value;
     warn(QStringLiteral("%1 value out of range is ignored").arg(letter));
     return qQNaN();
 }
 
+namespace {
+
+// Codes that move (or end the drilling cycle) run after every other word of their line.
+bool isMotionCode(float code)
+{
+    return code == 0.0f || code == 1.0f || code == 2.0f || code == 3.0f || code == 38.2f
+           || code == 33.0f || code == 76.0f || code == 80.0f || code == 81.0f || code == 82.0f
+           || code == 83.0f;
+}
+
+// Codes that take the line's axis words for themselves (offsets, reference points, tool
+// length), so that the words are no move.
+bool takesAxisWords(float code)
+{
+    return code == 10.0f || code == 28.0f || code == 28.1f || code == 30.0f || code == 30.1f
+           || code == 92.0f || code == 43.1f;
+}
+
+bool hasAxisWords(const GcodeLineWords &words)
+{
+    return !qIsNaN(words.x) || !qIsNaN(words.y) || !qIsNaN(words.z) || !qIsNaN(words.a);
+}
+
+} // namespace
+
 void GcodeParser::parseLine(const QStringList &words)
+{
+    parseLine(Utils::readLineWords(words));
+}
+
+void GcodeParser::parseLine(const GcodeLineWords &words)
 {
     if (words.isEmpty())
         return;
     m_lineWarningsStart = m_warnings.size();
 
-    const double feed = finiteWord(words, QLatin1Char('F'));
-    if (!qIsNaN(feed))
-        m_feedRate = m_metric ? feed : feed * 25.4;
-    const double speed = finiteWord(words, QLatin1Char('S'));
-    if (!qIsNaN(speed))
-        m_spindleSpeed = speed;
-    const double dwell = finiteWord(words, QLatin1Char('P'));
-    if (!qIsNaN(dwell))
-        m_points.back().setDwell(dwell);
-
-    QVector<float> codes = Utils::wordValues(words, QLatin1Char('G'));
-    if (codes.isEmpty() && m_lastMotionCode != -1.0f)
+    QVarLengthArray<float, MaxCodesPerLine> codes;
+    codes.append(words.codes, words.storedCodes());
+    if (m_lastMotionCode != -1.0f && repeatsMotion(codes, words))
         codes.append(m_lastMotionCode);
-    if (codes.size() > MaxCodesPerLine) {
+    if (words.codeCount > MaxCodesPerLine)
         warn(QStringLiteral("only the first %1 of %2 G codes are applied")
                  .arg(MaxCodesPerLine)
-                 .arg(codes.size()));
-        codes.resize(MaxCodesPerLine);
+                 .arg(words.codeCount));
+
+    // The controller's order, so that G1 X1 G20 moves an inch and G20 G1 F10 feeds in inches.
+    for (const float code : codes) {
+        if (!isMotionCode(code))
+            applyCode(code, words);
     }
-    for (const float code : codes)
-        applyCode(code, words);
+    takeFeedSpeedAndDwell(words);
+    if (!codes.isEmpty())
+        takeRotaryWord(words);
+    for (const float code : codes) {
+        if (isMotionCode(code))
+            applyCode(code, words);
+    }
 }
 
-// The point the line's X, Y and Z lead to; takes the A word into the rotary state.
-QVector3D GcodeParser::targetOf(const QStringList &words)
+// A line without a motion code repeats the last one: always when it has no G code at all,
+// and when its G codes are settings but it names an axis (G21 X2 moves, as on the machine).
+bool GcodeParser::repeatsMotion(const QVarLengthArray<float, MaxCodesPerLine> &codes,
+                                const GcodeLineWords &words) const
 {
-    float rotary;
-    QVector3D target = Utils::applyWords(words, m_currentPoint, m_absolute, &rotary);
+    if (codes.isEmpty())
+        return true;
+    if (!hasAxisWords(words))
+        return false;
+    return std::none_of(codes.cbegin(), codes.cend(),
+                        [](float code) { return isMotionCode(code) || takesAxisWords(code); });
+}
+
+void GcodeParser::takeFeedSpeedAndDwell(const GcodeLineWords &words)
+{
+    const double feed = finiteWord(words.f, QLatin1Char('F'));
+    if (!qIsNaN(feed))
+        m_feedRate = m_metric ? feed : feed * 25.4;
+    const double speed = finiteWord(words.s, QLatin1Char('S'));
+    if (!qIsNaN(speed))
+        m_spindleSpeed = speed;
+    const double dwell = finiteWord(words.p, QLatin1Char('P'));
+    if (!qIsNaN(dwell))
+        m_points.back().setDwell(dwell);
+}
+
+void GcodeParser::takeRotaryWord(const GcodeLineWords &words)
+{
+    const double rotary = words.a;
+    if (qIsNaN(rotary))
+        return;
+    if (!isUsableNumber(float(rotary))) {
+        warn(QStringLiteral("A value out of range is ignored"));
+        return;
+    }
+    // Only a changed angle turns the axis; repeating the angle on every line (as four-axis
+    // programs do) must not draw a full turn per line.
+    const double angle = double(float(rotary));
+    if (angle != m_rotaryAngle) {
+        m_rotaryClockwise = angle > m_rotaryAngle;
+        m_rotaryWordSeen = true;
+    }
+    m_rotaryAngle = angle;
+}
+
+// The point the line's X, Y and Z lead to.
+QVector3D GcodeParser::targetOf(const GcodeLineWords &words)
+{
+    QVector3D target = Utils::movePoint(m_currentPoint, words.x, words.y, words.z, m_absolute);
     if (!isUsablePoint(target)) {
         warn(QStringLiteral("coordinate out of range is ignored"));
         for (int axis = 0; axis < 3; ++axis) {
@@ -119,46 +194,43 @@ QVector3D GcodeParser::targetOf(const QStringList &words)
                 target[axis] = m_currentPoint[axis];
         }
     }
-    if (!qIsNaN(rotary)) {
-        if (isUsableNumber(rotary)) {
-            // Only a changed angle turns the axis; repeating the angle on every line (as
-            // four-axis programs do) must not draw a full turn per line.
-            if (double(rotary) != m_rotaryAngle) {
-                m_rotaryClockwise = double(rotary) > m_rotaryAngle;
-                m_rotaryWordSeen = true;
-            }
-            m_rotaryAngle = rotary;
-        } else {
-            warn(QStringLiteral("A value out of range is ignored"));
-        }
-    }
     return target;
 }
 
-void GcodeParser::applyCode(float code, const QStringList &words)
+// Positions are kept in the units in force, so a switch converts them: axes a later line
+// does not name stay where the machine is.
+void GcodeParser::setMetric(bool metric)
 {
-    const QVector3D target = targetOf(words);
+    if (metric == m_metric)
+        return;
+    const double factor = metric ? 25.4 : 1 / 25.4;
+    for (int axis = 0; axis < 3; ++axis)
+        m_currentPoint[axis] = float(double(m_currentPoint[axis]) * factor);
+    m_metric = metric;
+}
 
+void GcodeParser::applyCode(float code, const GcodeLineWords &words)
+{
     if (code == 0.0f || code == 1.0f || code == 38.2f) {
-        addLinearPoint(target, code == 0.0f);
+        addLinearPoint(targetOf(words), code == 0.0f);
         m_lastMotionCode = code;
     } else if (code == 2.0f || code == 3.0f) {
-        addArcPoint(target, code == 2.0f, words);
+        addArcPoint(targetOf(words), code == 2.0f, words);
         m_lastMotionCode = code;
     } else if (code == 33.0f) {
-        addLinearPoint(target, false);
+        addLinearPoint(targetOf(words), false);
     } else if (code == 17.0f || code == 18.0f || code == 19.0f) {
         m_plane = int(code) - 17;
     } else if (code == 20.0f || code == 21.0f) {
-        m_metric = code == 21.0f;
+        setMetric(code == 21.0f);
     } else if (code == 90.0f || code == 91.0f) {
         m_absolute = code == 90.0f;
     } else if (code == 90.1f || code == 91.1f) {
         m_absoluteIJK = code == 90.1f;
     } else if (code == 76.0f) {
-        addThreadingPass(target, words);
+        addThreadingPass(targetOf(words), words);
     } else if (code == 81.0f || code == 82.0f || code == 83.0f) {
-        addDrillingCycle(target, !qIsNaN(Utils::wordValue(words, QLatin1Char('Z'))));
+        addDrillingCycle(targetOf(words), !qIsNaN(words.z));
     }
 
     // G80 is no motion code here: it only forgets the drilling depth.
@@ -206,12 +278,12 @@ void GcodeParser::addLinearPoint(const QVector3D &target, bool rapid)
     m_currentPoint = target;
 }
 
-void GcodeParser::addArcPoint(const QVector3D &target, bool clockwise, const QStringList &words)
+void GcodeParser::addArcPoint(const QVector3D &target, bool clockwise, const GcodeLineWords &words)
 {
     PathPoint &point = appendPoint(target, false, m_feedRate);
-    QVector3D centre = Utils::arcCenterFromWords(words, m_currentPoint, target, m_absoluteIJK,
-                                                 clockwise, m_plane);
-    const double r = Utils::wordValue(words, QLatin1Char('R'));
+    QVector3D centre = Utils::arcCenter(words, m_currentPoint, target, m_absoluteIJK, clockwise,
+                                        m_plane);
+    const double r = words.r;
     double radius;
     if (!qIsNaN(r)) {
         radius = std::fabs(r);
@@ -238,10 +310,10 @@ void GcodeParser::addArcPoint(const QVector3D &target, bool clockwise, const QSt
     m_currentPoint = target;
 }
 
-void GcodeParser::addThreadingPass(const QVector3D &target, const QStringList &words)
+void GcodeParser::addThreadingPass(const QVector3D &target, const GcodeLineWords &words)
 {
-    double i = finiteWord(words, QLatin1Char('I'));
-    double k = finiteWord(words, QLatin1Char('K'));
+    double i = finiteWord(words.i, QLatin1Char('I'));
+    double k = finiteWord(words.k, QLatin1Char('K'));
     if (qIsNaN(i) || qIsNaN(k)) {
         warn(QStringLiteral("G76 without I or K: the missing word counts as 0"));
         i = qIsNaN(i) ? 0 : i;

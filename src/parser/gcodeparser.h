@@ -1,8 +1,10 @@
 #pragma once
 
+#include "parser/gcodepreprocessorutils.h"
 #include "parser/pathpoint.h"
 
 #include <QList>
+#include <QVarLengthArray>
 #include <QObject>
 #include <QStringList>
 #include <QVector3D>
@@ -20,7 +22,7 @@ public:
     // A line never applies more G codes than this: a valid line holds at most one code of each
     // modal group (there are fewer), and a garbage line of repeated arc codes must not turn
     // into millions of pieces.
-    static constexpr int MaxCodesPerLine = 16;
+    static constexpr int MaxCodesPerLine = GcodeLineWords::MaxCodes;
     // Coordinates beyond this are not numbers a machine can reach; they are also the largest
     // that survive unit conversion and arc arithmetic in single precision.
     static constexpr double MaxCoordinate = 1e18;
@@ -34,8 +36,12 @@ public:
     void setRapidFeed(double rapidFeed) { m_rapidFeed = rapidFeed; }
     double rapidFeed() const { return m_rapidFeed; }
 
-    // Processes one line already split into words; an empty list does nothing.
+    // Processes one line already split into words; an empty list does nothing. The words
+    // take effect in the controller's order of execution, whatever their order on the line:
+    // plane, units, distance modes and the other settings first, then feed, speed and dwell,
+    // then motion.
     void parseLine(const QStringList &words);
+    void parseLine(const GcodeLineWords &words);
 
     // Index of the last point created so far, -1 before the first.
     int lastPointIndex() const { return m_nextIndex - 1; }
@@ -59,12 +65,17 @@ public:
     double rotaryAngle() const { return m_rotaryAngle; }
 
 private:
-    void applyCode(float code, const QStringList &words);
-    QVector3D targetOf(const QStringList &words);
-    double finiteWord(const QStringList &words, QChar letter);
+    void applyCode(float code, const GcodeLineWords &words);
+    void setMetric(bool metric);
+    bool repeatsMotion(const QVarLengthArray<float, MaxCodesPerLine> &codes,
+                       const GcodeLineWords &words) const;
+    void takeFeedSpeedAndDwell(const GcodeLineWords &words);
+    void takeRotaryWord(const GcodeLineWords &words);
+    QVector3D targetOf(const GcodeLineWords &words);
+    double finiteWord(double value, QChar letter);
     void addLinearPoint(const QVector3D &target, bool rapid);
-    void addArcPoint(const QVector3D &target, bool clockwise, const QStringList &words);
-    void addThreadingPass(const QVector3D &target, const QStringList &words);
+    void addArcPoint(const QVector3D &target, bool clockwise, const GcodeLineWords &words);
+    void addThreadingPass(const QVector3D &target, const GcodeLineWords &words);
     void addDrillingCycle(const QVector3D &target, bool depthGiven);
     PathPoint &appendPoint(const QVector3D &position, bool rapid, double feedRate);
     void warn(const QString &text);

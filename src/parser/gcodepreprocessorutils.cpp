@@ -4,6 +4,7 @@
 #include <QVarLengthArray>
 #include <QtMath>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -24,36 +25,60 @@ bool isAsciiDigit(ushort c)
     return c >= '0' && c <= '9';
 }
 
-// The number after a word's letter, exactly as QString::toDouble reads it (text that is not a
-// number reads as 0). Plain decimals, which every program word is, take a short path that
-// gives the same correctly rounded value; anything else goes through toDouble itself.
-double restOfWord(const QString &word)
+// The number a word's rest stands for, exactly as QString::toDouble reads it (text that is
+// not a number reads as 0). Plain decimals, which every program word is, take a short path
+// that gives the same correctly rounded value; anything else goes through toDouble itself.
+// *isNumber tells whether the rest was a number (an overflow still is one: it reads as
+// infinity and is refused later as out of range).
+double numberOf(const char *text, int length, bool *isNumber = nullptr)
 {
     constexpr int MaxPlainLength = 40;
-    const int length = word.size() - 1;
     if (length > 0 && length <= MaxPlainLength) {
-        char text[MaxPlainLength];
         int digits = 0;
         int dots = 0;
         bool plain = true;
         for (int i = 0; i < length && plain; ++i) {
-            const ushort c = word.at(i + 1).unicode();
-            if (isAsciiDigit(c))
+            const char c = text[i];
+            if (c >= '0' && c <= '9')
                 ++digits;
             else if (c == '.')
                 ++dots;
             else
                 plain = c == '-' && i == 0;
-            text[i] = char(c);
         }
         double value = 0;
         if (plain && digits > 0 && dots <= 1) {
             const auto result = std::from_chars(text, text + length, value);
-            if (result.ec == std::errc() && result.ptr == text + length)
+            if (result.ec == std::errc() && result.ptr == text + length) {
+                if (isNumber)
+                    *isNumber = true;
                 return value;
+            }
         }
     }
-    return word.midRef(1).toDouble();
+    bool ok = false;
+    const double value = QString::fromLatin1(text, length).toDouble(&ok);
+    if (isNumber)
+        *isNumber = ok || std::isinf(value);
+    return value;
+}
+
+// A word as Latin-1 bytes (words hold only ASCII letters, digits, "-" and "."; anything else
+// reads as "?", which is no number).
+QVarLengthArray<char, 64> latin1Of(const QString &word)
+{
+    QVarLengthArray<char, 64> bytes(word.size());
+    for (int i = 0; i < word.size(); ++i) {
+        const ushort c = word.at(i).unicode();
+        bytes[i] = c > 0xff ? '?' : char(c);
+    }
+    return bytes;
+}
+
+double restOfWord(const QString &word)
+{
+    const QVarLengthArray<char, 64> bytes = latin1Of(word);
+    return numberOf(bytes.constData() + 1, bytes.size() - 1);
 }
 
 // The word's letter upper-cased; ASCII without the Unicode tables, which cost more than the
@@ -69,6 +94,74 @@ ushort upperLetter(const QString &word)
 bool startsWithLetter(const QString &word, QChar letter)
 {
     return !word.isEmpty() && upperLetter(word) == letter.unicode();
+}
+
+// Scans a comment-free line into words the way splitWords describes, handing each finished
+// word to flush as Latin-1 bytes; one pass, no string per word.
+template <typename Flush>
+void scanWords(const QString &line, Flush flush)
+{
+    QVarLengthArray<char, 64> word;
+    bool inNumber = false;
+    for (const QChar character : line) {
+        // Characters outside Latin-1 read as "?", which nothing below accepts.
+        const ushort c = character.unicode() > 0xff ? ushort('?') : character.unicode();
+        if (inNumber && !isAsciiDigit(c) && c != '.') {
+            flush(word.constData(), word.size());
+            word.clear();
+            inNumber = false;
+            if (isAsciiLetter(c))
+                word.append(char(c));
+        } else if (isAsciiDigit(c) || c == '-' || c == '.') {
+            word.append(char(c));
+            inNumber = true;
+        } else if (isAsciiLetter(c)) {
+            word.append(char(c));
+        }
+    }
+    if (!word.isEmpty())
+        flush(word.constData(), word.size());
+}
+
+// Takes one word into the line's values; only the letters the parser reads are converted.
+void addWord(GcodeLineWords &words, const char *text, int length)
+{
+    if (length == 0)
+        return;
+    ++words.wordCount;
+    char letter = text[0];
+    if (letter >= 'a' && letter <= 'z')
+        letter = char(letter - ('a' - 'A'));
+    double *last = nullptr;
+    double *first = nullptr;
+    switch (letter) {
+    case 'X': last = &words.x; break;
+    case 'Y': last = &words.y; break;
+    case 'Z': last = &words.z; break;
+    case 'A': last = &words.a; break;
+    case 'I': last = &words.i; break;
+    case 'J': last = &words.j; break;
+    case 'K': last = &words.k; break;
+    case 'R': last = &words.r; break;
+    case 'F': first = &words.f; break;
+    case 'S': first = &words.s; break;
+    case 'P': first = &words.p; break;
+    case 'G': break;
+    default: return;
+    }
+    bool isNumber = false;
+    const double value = numberOf(text + 1, length - 1, &isNumber);
+    if (!isNumber && words.wordsWithoutNumber++ == 0)
+        words.firstWordWithoutNumber = QString::fromLatin1(text, length);
+    if (letter == 'G') {
+        if (words.codeCount < GcodeLineWords::MaxCodes)
+            words.codes[words.codeCount] = float(value);
+        ++words.codeCount;
+    } else if (last) {
+        *last = value;
+    } else if (qIsNaN(*first)) {
+        *first = value;
+    }
 }
 
 // Removes every "(+ ... )+" comment the way the leftmost-longest pattern \(+[^\(]*\)+ does:
@@ -118,29 +211,32 @@ QString GcodePreprocessorUtils::stripComments(const QString &line)
 QStringList GcodePreprocessorUtils::splitWords(const QString &line)
 {
     QStringList words;
-    QVarLengthArray<QChar, 64> word;
-    bool inNumber = false;
-    const auto flush = [&] {
-        words.append(QString(word.constData(), word.size()));
-        word.clear();
-    };
-    for (const QChar character : line) {
-        // Characters outside Latin-1 read as "?", which nothing below accepts.
-        const ushort c = character.unicode() > 0xff ? ushort('?') : character.unicode();
-        if (inNumber && !isAsciiDigit(c) && c != '.') {
-            flush();
-            inNumber = false;
-            if (isAsciiLetter(c))
-                word.append(QChar(c));
-        } else if (isAsciiDigit(c) || c == '-' || c == '.') {
-            word.append(QChar(c));
-            inNumber = true;
-        } else if (isAsciiLetter(c)) {
-            word.append(QChar(c));
-        }
+    scanWords(line, [&words](const char *text, int length) {
+        words.append(QString::fromLatin1(text, length));
+    });
+    return words;
+}
+
+GcodeLineWords::GcodeLineWords()
+    : x(qQNaN()), y(qQNaN()), z(qQNaN()), a(qQNaN()), i(qQNaN()), j(qQNaN()), k(qQNaN()),
+      r(qQNaN()), f(qQNaN()), s(qQNaN()), p(qQNaN())
+{
+}
+
+GcodeLineWords GcodePreprocessorUtils::readLineWords(const QString &line)
+{
+    GcodeLineWords words;
+    scanWords(line, [&words](const char *text, int length) { addWord(words, text, length); });
+    return words;
+}
+
+GcodeLineWords GcodePreprocessorUtils::readLineWords(const QStringList &list)
+{
+    GcodeLineWords words;
+    for (const QString &word : list) {
+        const QVarLengthArray<char, 64> bytes = latin1Of(word);
+        addWord(words, bytes.constData(), bytes.size());
     }
-    if (!word.isEmpty())
-        flush();
     return words;
 }
 
@@ -166,24 +262,10 @@ QVector<float> GcodePreprocessorUtils::wordValues(const QStringList &words, QCha
 QVector3D GcodePreprocessorUtils::applyWords(const QStringList &words, const QVector3D &start,
                                              bool absolute, float *rotary)
 {
-    double x = qQNaN();
-    double y = qQNaN();
-    double z = qQNaN();
-    double a = qQNaN();
-    for (const QString &word : words) {
-        if (word.isEmpty())
-            continue;
-        switch (upperLetter(word)) {
-        case 'X': x = restOfWord(word); break;
-        case 'Y': y = restOfWord(word); break;
-        case 'Z': z = restOfWord(word); break;
-        case 'A': a = restOfWord(word); break;
-        default: break;
-        }
-    }
+    const GcodeLineWords values = readLineWords(words);
     if (rotary)
-        *rotary = float(a);
-    return movePoint(start, x, y, z, absolute);
+        *rotary = float(values.a);
+    return movePoint(start, values.x, values.y, values.z, absolute);
 }
 
 QVector3D GcodePreprocessorUtils::movePoint(const QVector3D &start, double x, double y, double z,
@@ -205,24 +287,16 @@ QVector3D GcodePreprocessorUtils::arcCenterFromWords(const QStringList &words,
                                                      const QVector3D &start, const QVector3D &end,
                                                      bool absoluteIJK, bool clockwise, int plane)
 {
-    double i = qQNaN();
-    double j = qQNaN();
-    double k = qQNaN();
-    double r = qQNaN();
-    for (const QString &word : words) {
-        if (word.isEmpty())
-            continue;
-        switch (upperLetter(word)) {
-        case 'I': i = restOfWord(word); break;
-        case 'J': j = restOfWord(word); break;
-        case 'K': k = restOfWord(word); break;
-        case 'R': r = restOfWord(word); break;
-        default: break;
-        }
-    }
-    if (qIsNaN(i) && qIsNaN(j) && qIsNaN(k))
-        return arcCenterFromRadius(start, end, r, clockwise, plane);
-    return movePoint(start, i, j, k, absoluteIJK);
+    return arcCenter(readLineWords(words), start, end, absoluteIJK, clockwise, plane);
+}
+
+QVector3D GcodePreprocessorUtils::arcCenter(const GcodeLineWords &words, const QVector3D &start,
+                                            const QVector3D &end, bool absoluteIJK,
+                                            bool clockwise, int plane)
+{
+    if (qIsNaN(words.i) && qIsNaN(words.j) && qIsNaN(words.k))
+        return arcCenterFromRadius(start, end, words.r, clockwise, plane);
+    return movePoint(start, words.i, words.j, words.k, absoluteIJK);
 }
 
 QVector3D GcodePreprocessorUtils::arcCenterFromRadius(const QVector3D &start, const QVector3D &end,
@@ -280,15 +354,42 @@ double GcodePreprocessorUtils::arcSweep(double startAngle, double endAngle, bool
 int GcodePreprocessorUtils::arcPieceCount(double sweep, double radius, double minArcLength,
                                           double arcPrecision, bool degreeMode, bool *capped)
 {
+    ArcCut cut;
+    cut.minArcLength = minArcLength;
+    cut.precision = arcPrecision;
+    cut.degreeMode = degreeMode;
+    return arcPieceCount(sweep, radius, cut, capped);
+}
+
+namespace {
+
+// Pieces of an arc whose chords stay within maxError of it: a chord of angle a is
+// radius (1 - cos(a/2)) away from the arc at its middle.
+double chordErrorPieces(double sweep, double radius, double maxError)
+{
+    if (!(radius > maxError))
+        return 1;
+    return std::ceil(sweep / (2 * std::acos(1 - maxError / radius)));
+}
+
+} // namespace
+
+int GcodePreprocessorUtils::arcPieceCount(double sweep, double radius, const ArcCut &cut,
+                                          bool *capped)
+{
     double count;
-    if (degreeMode && arcPrecision > 0) {
-        count = sweep / (arcPrecision * Pi / 180);
+    if (cut.degreeMode && cut.precision > 0) {
+        count = sweep / (cut.precision * Pi / 180);
         count = count > 1 ? std::trunc(count) : 1;
     } else {
-        if (minArcLength > 0 && arcPrecision <= 0)
-            arcPrecision = minArcLength;
-        count = std::ceil(sweep * radius / arcPrecision);
+        const double chord = cut.minArcLength > 0 && cut.precision <= 0 ? cut.minArcLength
+                                                                         : cut.precision;
+        count = std::ceil(sweep * radius / chord);
+        if (cut.precision <= 0 && cut.maxChordError > 0)
+            count = std::min(count, chordErrorPieces(sweep, radius, cut.maxChordError));
     }
+    if (cut.coarse)
+        count = std::min(count, std::ceil(sweep / (Pi / 4)));
     // A non-number (no precision at all) or a count beyond the cap both mean "as fine as allowed".
     const bool overCap = !(count <= MaxArcPieces);
     if (capped)
@@ -323,6 +424,19 @@ QVector<QVector3D> GcodePreprocessorUtils::arcToPoints(int plane, const QVector3
                                                        double arcPrecision, bool degreeMode,
                                                        bool *capped)
 {
+    ArcCut cut;
+    cut.minArcLength = minArcLength;
+    cut.precision = arcPrecision;
+    cut.degreeMode = degreeMode;
+    return arcToPoints(plane, start, end, centre, clockwise, radius, cut, capped);
+}
+
+QVector<QVector3D> GcodePreprocessorUtils::arcToPoints(int plane, const QVector3D &start,
+                                                       const QVector3D &end,
+                                                       const QVector3D &centre, bool clockwise,
+                                                       double radius, const ArcCut &cut,
+                                                       bool *capped)
+{
     if (capped)
         *capped = false;
     const QVector3D p1 = toPlaneXY(plane, start);
@@ -336,7 +450,7 @@ QVector<QVector3D> GcodePreprocessorUtils::arcToPoints(int plane, const QVector3
     const double startAngle = vectorAngle(c, p1);
     const double endAngle = vectorAngle(c, p2);
     const double sweep = arcSweep(startAngle, endAngle, clockwise);
-    const int count = arcPieceCount(sweep, radius, minArcLength, arcPrecision, degreeMode, capped);
+    const int count = arcPieceCount(sweep, radius, cut, capped);
     return arcPointsInPlane(plane, p1, p2, c, clockwise, radius, startAngle, sweep, count);
 }
 

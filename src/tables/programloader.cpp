@@ -11,12 +11,22 @@ bool appendProgramRows(GCodeTableModel &model, ProgramFile::LineSource &lines,
     model.reserveRows(total, lines.textSize());
 
     QString line;
-    GcodeProgramRow parsed;
+    QString command;
     for (int taken = 1; lines.next(line); ++taken) {
-        if (pipeline.addLine(line, parsed))
-            model.appendRow(parsed.command, parsed.lastPointIndex);
+        if (pipeline.addLine(line, command))
+            model.appendRow(command, pipeline.lastPointIndex());
         if (progress && (total - taken) % 1000 == 0 && !progress(taken))
             return false;
     }
     return true;
+}
+
+void reparseProgramRows(GCodeTableModel &model, GcodeLoadPipeline &pipeline)
+{
+    model.resetStates();
+    QString command;
+    for (int row = 0; row < model.rowCount() - 1; ++row) {
+        if (pipeline.addLine(model.command(row), command))
+            model.setLine(row, pipeline.lastPointIndex());
+    }
 }

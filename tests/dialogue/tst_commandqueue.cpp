@@ -127,7 +127,7 @@ private slots:
         QFETCH(QString, command);
         QFETCH(bool, programEnd);
         QCOMPARE(isProgramEndCommand(command), programEnd);
-        QCOMPARE(sentCommandEffects(makeCommandEntry(command, 0, -1), false).programEndQueued, programEnd);
+        QCOMPARE(sentCommandEffects(makeCommandEntry(command, 0, -1)).programEndQueued, programEnd);
     }
 
     void toolChange_data()
@@ -150,7 +150,7 @@ private slots:
         QFETCH(bool, useM6);
         QFETCH(bool, holds);
         const CommandEntry entry = makeCommandEntry(text, 3, -1);
-        QCOMPARE(sentCommandEffects(entry, useM6).toolChangeHold, holds);
+        QCOMPARE(isToolChangeCommand(entry.command, useM6), holds);
     }
 
     // A long burst through the lists: never more than the limit outstanding, answers in

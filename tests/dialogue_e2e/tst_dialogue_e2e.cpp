@@ -5,6 +5,7 @@
 #include "scriptedcontroller.h"
 #include "settings/frmsettings.h"
 #include "testsupport.h"
+#include "windowdriver.h"
 #include "widgets/combobox.h"
 
 #include <QComboBox>
@@ -65,28 +66,17 @@ private:
     {
         controller = std::make_unique<ScriptedController>(transport);
         controller->answerResets = answerReset;
-        auto *interface = widget<QComboBox>("comboInterface");
-        if (transport == ScriptedController::SerialPty) {
-            interface->addItem(controller->deviceName());
-            interface->setCurrentText(controller->deviceName());
-            widget<QComboBox>("comboProtocol")->setCurrentIndex(0);
-        } else {
-            interface->setCurrentText(QStringLiteral("ETHERNET"));
-            window->findChild<frmSettings *>()->setIpAddress(QStringLiteral("127.0.0.1"));
-            window->setControllerTcpPort(controller->tcpPort());
-        }
+        if (transport == ScriptedController::SerialPty)
+            mirabel::test::chooseSerialController(*window, controller->deviceName());
+        else
+            mirabel::test::chooseNetworkController(*window, QStringLiteral("127.0.0.1"), controller->tcpPort());
         QTest::mouseClick(widget<QPushButton>("btnConnect"), Qt::LeftButton);
         QVERIFY(waitUntil([&]() { return controller->softResets() == 1; }, 5000));
         if (answerReset)
             QVERIFY(waitUntil([&]() { return status() == QLatin1String("Idle"); }, 5000));
     }
 
-    void typeCommand(const QString &text)
-    {
-        auto *box = widget<ComboBox>("cboCommand");
-        QTest::keyClicks(box->lineEdit(), text);
-        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
-    }
+    void typeCommand(const QString &text) { mirabel::test::typeCommand(*window, text); }
 
     bool waitForEmptyLists(int timeoutMs = 5000)
     {

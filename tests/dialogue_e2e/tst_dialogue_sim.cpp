@@ -6,6 +6,7 @@
 #include "grblsimulator.h"
 #include "settings/frmsettings.h"
 #include "testsupport.h"
+#include "windowdriver.h"
 #include "widgets/combobox.h"
 
 #include <QComboBox>
@@ -59,26 +60,12 @@ private:
         controller = std::make_unique<ControllerFixture>(transport, options);
         QString error;
         QVERIFY2(controller->start(&error), qPrintable(error));
-        auto *interface = widget<QComboBox>("comboInterface");
-        if (controller->transport() == Pty) {
-            interface->addItem(controller->devicePath());
-            interface->setCurrentText(controller->devicePath());
-            widget<QComboBox>("comboProtocol")->setCurrentIndex(0);
-        } else {
-            interface->setCurrentText(QStringLiteral("ETHERNET"));
-            window->findChild<frmSettings *>()->setIpAddress(controller->host());
-            window->setControllerTcpPort(controller->port());
-        }
+        mirabel::test::chooseController(*window, *controller);
         QTest::mouseClick(widget<QPushButton>("btnConnect"), Qt::LeftButton);
         QVERIFY(waitUntil([&]() { return status() == QLatin1String("Idle"); }, 5000));
     }
 
-    void typeCommand(const QString &text)
-    {
-        auto *box = widget<ComboBox>("cboCommand");
-        QTest::keyClicks(box->lineEdit(), text);
-        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
-    }
+    void typeCommand(const QString &text) { mirabel::test::typeCommand(*window, text); }
 
     // What the virtual controller received; an external controller keeps no such record.
     // What the controller received, the parser tick's "$G" queries (about one a second,
@@ -195,7 +182,8 @@ private slots:
         SimOptions slow = ControllerFixture::defaultOptions();
         slow.speed = 2;
         connectTo(transport, slow);
-        typeCommand(QStringLiteral("G1 X5 Y2 F600"));
+        // In machine coordinates, so that no work offset another controller keeps moves the target.
+        typeCommand(QStringLiteral("G53 G1 X5 Y2 F600"));
         // Another controller may finish the move before a report catches it running.
         if (controller->simulator()) {
             QVERIFY(waitUntil([&]() { return status() == QLatin1String("Run"); }));

@@ -6,6 +6,7 @@
 #include "modalanswerer.h"
 #include "settings/frmsettings.h"
 #include "testsupport.h"
+#include "windowdriver.h"
 #include "widgets/combobox.h"
 
 #include <QAbstractItemView>
@@ -168,20 +169,7 @@ private:
         QVERIFY2(controller->start(&error), qPrintable(error));
     }
 
-    void selectController()
-    {
-        auto *interface = widget<QComboBox>("comboInterface");
-        if (controller->transport() == ControllerFixture::Transport::Serial) {
-            if (interface->findText(controller->devicePath()) < 0)
-                interface->addItem(controller->devicePath());
-            interface->setCurrentText(controller->devicePath());
-            widget<QComboBox>("comboProtocol")->setCurrentIndex(0);
-        } else {
-            interface->setCurrentText(QStringLiteral("ETHERNET"));
-            settings()->setIpAddress(controller->host());
-            window->setControllerTcpPort(controller->port());
-        }
-    }
+    void selectController() { mirabel::test::chooseController(*window, *controller); }
 
     void clickConnect() { QTest::mouseClick(widget<QPushButton>("btnConnect"), Qt::LeftButton); }
 
@@ -202,12 +190,7 @@ private:
         QVERIFY(waitUntil([&] { return window->bufferStateText() == QLatin1String("Buffer: 0 / 0 / 0"); }, 5000));
     }
 
-    void typeCommand(const QString &text)
-    {
-        auto *box = widget<ComboBox>("cboCommand");
-        QTest::keyClicks(box->lineEdit(), text);
-        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
-    }
+    void typeCommand(const QString &text) { mirabel::test::typeCommand(*window, text); }
 
     void drop(QMimeData &data)
     {
@@ -523,7 +506,10 @@ private slots:
         startController(ControllerFixture::Transport::Serial);
         connectWindow();
         QStringList program = shuttleProgram(12, 1200);
-        program.insert(3, QStringLiteral("G38.2 Z5 F100"));
+        // The move first makes the probe's start the same on every run, whichever controller:
+        // from where a previous run left it, the probe would not move at all.
+        program.insert(3, QStringLiteral("G0 Z0"));
+        program.insert(4, QStringLiteral("G38.2 Z5 F100"));
         loadProgram(program);
         answerer->answer(QStringLiteral("Abort"));
         clickSend();
@@ -531,7 +517,7 @@ private slots:
         QVERIFY(waitUntil([&] { return !jobRunning(); }, 10000));
         QVERIFY(waitUntil([&] { return status() == QLatin1String("Alarm"); }, 10000));
         QVERIFY(!seenBox(QStringLiteral("Job done.")));
-        QVERIFY(cell(4, responseColumn).startsWith(QLatin1String("error:")));
+        QVERIFY(cell(5, responseColumn).startsWith(QLatin1String("error:")));
     }
 
     void abortInCheckModeResetsAtOnce()

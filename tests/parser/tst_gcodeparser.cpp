@@ -77,9 +77,26 @@ private slots:
         QTest::newRow("relative moves")
             << QStringList{"G91 G1 X5", "G1 X5"}
             << QStringList{"5,0,0 relative", "10,0,0 relative"};
-        QTest::newRow("codes in line order")
+        // Settings take effect before the motion of their line, as the controller runs them
+        // (this row read "1,0,0" when codes took effect in line order).
+        QTest::newRow("distance mode before the move of its line")
             << QStringList{"G1 X1 G91", "X1"}
-            << QStringList{"1,0,0", "2,0,0 relative"};
+            << QStringList{"1,0,0 relative", "2,0,0 relative"};
+        QTest::newRow("units before the move of their line")
+            << QStringList{"G1 X1 G20"} << QStringList{"1,0,0 inch"};
+        QTest::newRow("switch to mm moves nothing")
+            << QStringList{"G20 G90", "G1 X1 Y1 F10", "G21", "G1 Y10"}
+            << QStringList{"1,1,0 inch", "25.4,10,0"};
+        QTest::newRow("switch to inches moves nothing")
+            << QStringList{"G21 G1 X25.4 Z-2.54", "G20", "G1 Y1"}
+            << QStringList{"25.4,0,-2.54", "1,1,-0.1 inch"};
+        // A setting with an axis word moves in the motion mode in force, as the controller
+        // does; G21 forgets the drill depth like any other code.
+        QTest::newRow("cycle repeated after a unit switch")
+            << QStringList{"G20 G0 Z1", "G81 X1 Z-1", "G21 X2"}
+            << QStringList{"0,0,1 rapid zOnly inch",
+                           "1,0,1 rapid inch", "1,0,-1 zOnly inch", "1,0,1 rapid zOnly inch",
+                           "2,0,25.4 rapid", "2,0,25.4", "2,0,25.4 rapid"};
         QTest::newRow("inch program") << QStringList{"G20 G0 X1"} << QStringList{"1,0,0 rapid inch"};
         QTest::newRow("probe and thread moves") << QStringList{"G38.2 Z-5", "G33 Z-6", "X1"}
                                                 << QStringList{"0,0,-5 zOnly", "0,0,-6 zOnly",
@@ -140,10 +157,12 @@ private slots:
         QTest::addColumn<QStringList>("program");
         QTest::addColumn<double>("feed");
         QTest::addColumn<bool>("metric");
-        QTest::newRow("F read before G21 in inch mode") << QStringList{"G20", "G21 G1 X1 F10"}
-                                                        << 254.0 << true;
-        QTest::newRow("F read before G20 in metric mode") << QStringList{"G20 G1 X1 F10"} << 10.0
-                                                          << false;
+        // F is read in the units of its own line, as the controller reads it (these two rows
+        // were 254 and 10 while F was read before the line's G20 or G21).
+        QTest::newRow("F in the line's G21 after inch mode") << QStringList{"G20", "G21 G1 X1 F10"}
+                                                             << 10.0 << true;
+        QTest::newRow("F in the line's G20 on a fresh parser") << QStringList{"G20 G1 X1 F10"} << 254.0
+                                                               << false;
         QTest::newRow("inch feed") << QStringList{"G20", "G1 X1 F10"} << 254.0 << false;
     }
 

@@ -1,8 +1,11 @@
 #include "testsupport.h"
 
 #include "app/application.h"
+#include "handwheel/toolsetter.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -24,6 +27,15 @@ void isolateSettings()
     qputenv("HOME", configFolder->path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (configFolder->path() + QStringLiteral("/.config")).toLocal8Bit());
     QStandardPaths::setTestModeEnabled(true);
+    // test.ini goes beside the executable: the test executables' folder is shared by all.
+    const QString applicationFolder = configFolder->path() + QStringLiteral("/application");
+    QDir().mkpath(applicationFolder);
+    ToolSetterFile::setApplicationFolder(applicationFolder);
+}
+
+QString isolatedApplicationFolder()
+{
+    return ToolSetterFile::applicationFolder();
 }
 
 QString isolatedConfigFolder()
@@ -67,3 +79,11 @@ int runTests(QObject &testObject, int argc, char **argv)
 }
 
 } // namespace mirabel::test
+
+void mirabel::test::dropOnWindow(QWidget *window, QMimeData &data)
+{
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &enter);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &drop);
+}

@@ -5,6 +5,7 @@
 #include "modalanswerer.h"
 #include "ptyfrontend.h"
 #include "testsupport.h"
+#include "windowdriver.h"
 #include "viewtestsupport.h"
 #include "widgets/combobox.h"
 
@@ -76,12 +77,7 @@ private:
         static_cast<QObject *>(window.get())->event(&drop);
     }
 
-    void typeCommand(const QString &text)
-    {
-        auto *box = widget<ComboBox>("cboCommand");
-        QTest::keyClicks(box->lineEdit(), text);
-        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
-    }
+    void typeCommand(const QString &text) { mirabel::test::typeCommand(*window, text); }
 
     QString status() { return widget<QLineEdit>("txtStatus")->text(); }
 
