@@ -319,20 +319,29 @@ private:
     int m_answered = 0;
 };
 
-void BM_StreamBare(benchmark::State &state)
+// One run per iteration: a controller, the bare link to it opened and the controller reset,
+// then run(link, controller); the link is closed afterwards.
+void runWithBareLink(benchmark::State &state,
+                     const std::function<void(BareLink &, const ControllerFixture &)> &run)
 {
     const auto transport = Transport(state.range(0));
-    const QStringList program = shortMoves(programRows(streamRows));
     for (auto _ : state) {
         std::unique_ptr<ControllerFixture> controller = startController(state, transport);
         if (!controller)
             return;
         BareLink link(transport);
-        if (!link.open(*controller) || !link.resetController()) {
+        if (link.open(*controller) && link.resetController())
+            run(link, *controller);
+        else
             state.SkipWithError("the controller could not be reached");
-            MachineLink::close();
-            return;
-        }
+        MachineLink::close();
+    }
+}
+
+void BM_StreamBare(benchmark::State &state)
+{
+    const QStringList program = shortMoves(programRows(streamRows));
+    runWithBareLink(state, [&](BareLink &link, const ControllerFixture &controller) {
         BareStreamer streamer(link, program);
         BufferSampler sampler([&] { return streamer.bufferLength(); });
         QEventLoop loop;
@@ -349,27 +358,16 @@ void BM_StreamBare(benchmark::State &state)
         sampler.stop();
         const double seconds = clock.elapsed() / 1000.0;
         QObject::disconnect(MachineLink::events(), &MachineLinkEvents::dataArrived, &loop, nullptr);
-        MachineLink::close();
         if (streamer.answered() != program.size())
             state.SkipWithError("not every line was answered");
-        report(state, streamer.answered(), seconds, sampler, bytesLost(*controller));
-    }
+        report(state, streamer.answered(), seconds, sampler, bytesLost(controller));
+    });
 }
 
 // The controller asked for a report every 100 ms and its lines read, nothing else.
 void BM_IdlePoller(benchmark::State &state)
 {
-    const auto transport = Transport(state.range(0));
-    for (auto _ : state) {
-        std::unique_ptr<ControllerFixture> controller = startController(state, transport);
-        if (!controller)
-            return;
-        BareLink link(transport);
-        if (!link.open(*controller) || !link.resetController()) {
-            state.SkipWithError("the controller could not be reached");
-            MachineLink::close();
-            return;
-        }
+    runWithBareLink(state, [&](BareLink &link, const ControllerFixture &) {
         int reports = 0;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] { link.requestStatus(); });
@@ -383,9 +381,7 @@ void BM_IdlePoller(benchmark::State &state)
         state.SetIterationTime(idleSpanMs / 1000.0);
         state.counters["cpu_share"] = cpu.ofOneCore();
         state.counters["reports"] = reports;
-        poll.stop();
-        MachineLink::close();
-    }
+    });
 }
 
 // ---- The window
@@ -437,19 +433,25 @@ bool connectWindow(frmMain &window, const ControllerFixture &controller)
     return waitFor([&] { return windowStatus(window) == QLatin1String("Idle"); }, waitTimeoutMs);
 }
 
-// A window with a program, connected; null (and the benchmark skipped) when it cannot be.
-std::unique_ptr<frmMain> connectedWindow(benchmark::State &state, const ControllerFixture &controller,
-                                         const QStringList &program)
+// One run per iteration: a controller, a window with the program connected to it, then
+// run(window, controller); the link is closed afterwards.
+void runWithWindow(benchmark::State &state, const QStringList &program,
+                   const std::function<void(frmMain &, const ControllerFixture &)> &run)
 {
-    auto window = std::make_unique<frmMain>();
-    window->show();
-    dropProgram(*window, program);
-    if (!connectWindow(*window, controller)) {
-        state.SkipWithError("the controller could not be reached");
+    const auto transport = Transport(state.range(0));
+    for (auto _ : state) {
+        std::unique_ptr<ControllerFixture> controller = startController(state, transport);
+        if (!controller)
+            return;
+        frmMain window;
+        window.show();
+        dropProgram(window, program);
+        if (connectWindow(window, *controller))
+            run(window, *controller);
+        else
+            state.SkipWithError("the controller could not be reached");
         MachineLink::close();
-        return nullptr;
     }
-    return window;
 }
 
 // Send pressed and the job followed to its box, which is closed as the operator's Ok.
@@ -476,91 +478,65 @@ bool runJob(frmMain &window)
 
 void BM_StreamWindowJob(benchmark::State &state)
 {
-    const auto transport = Transport(state.range(0));
     const QStringList program = shortMoves(programRows(streamRows));
-    for (auto _ : state) {
-        std::unique_ptr<ControllerFixture> controller = startController(state, transport);
-        if (!controller)
-            return;
-        std::unique_ptr<frmMain> window = connectedWindow(state, *controller, program);
-        if (!window)
-            return;
-        PaintCounter paints(widget<QWidget>(window.get(), "glwVisualizer"));
-        BufferSampler sampler([&] { return window->bufferLength(); });
+    runWithWindow(state, program, [&](frmMain &window, const ControllerFixture &controller) {
+        PaintCounter paints(widget<QWidget>(&window, "glwVisualizer"));
+        BufferSampler sampler([&] { return window.bufferLength(); });
         const CpuShare cpu;
         QElapsedTimer clock;
         clock.start();
         sampler.start();
-        const bool done = runJob(*window);
+        const bool done = runJob(window);
         sampler.stop();
         const double seconds = clock.elapsed() / 1000.0;
         state.counters["cpu_share"] = cpu.ofOneCore();
         state.counters["frames_per_s"] = paints.frames / seconds;
-        MachineLink::close();
         if (!done)
             state.SkipWithError("the job did not end");
-        report(state, program.size(), seconds, sampler, bytesLost(*controller));
-    }
+        report(state, program.size(), seconds, sampler, bytesLost(controller));
+    });
 }
 
 void BM_IdleWindow(benchmark::State &state)
 {
-    const auto transport = Transport(state.range(0));
-    const QStringList program = shortMoves(programRows(idleProgramRows));
-    for (auto _ : state) {
-        std::unique_ptr<ControllerFixture> controller = startController(state, transport);
-        if (!controller)
-            return;
-        std::unique_ptr<frmMain> window = connectedWindow(state, *controller, program);
-        if (!window)
-            return;
-        window->findChild<frmSettings *>()->setQueryStateTime(idleQueryMs);
+    runWithWindow(state, shortMoves(programRows(idleProgramRows)), [&](frmMain &window, const ControllerFixture &) {
+        window.findChild<frmSettings *>()->setQueryStateTime(idleQueryMs);
         // What connecting changed is shown first.
         runEventsFor(1000);
-        PaintCounter paints(widget<QWidget>(window.get(), "glwVisualizer"));
+        PaintCounter paints(widget<QWidget>(&window, "glwVisualizer"));
         const CpuShare cpu;
         runEventsFor(idleSpanMs);
         state.SetIterationTime(idleSpanMs / 1000.0);
         state.counters["cpu_share"] = cpu.ofOneCore();
         state.counters["frames_painted"] = paints.frames;
-        MachineLink::close();
-    }
+    });
 }
 
 void BM_CheckModeJob(benchmark::State &state)
 {
-    const auto transport = Transport(state.range(0));
     const QStringList program = largestProgram();
     if (program.isEmpty()) {
         state.SkipWithError("the shared program corpus is not beside this checkout");
         return;
     }
-    for (auto _ : state) {
-        std::unique_ptr<ControllerFixture> controller = startController(state, transport);
-        if (!controller)
-            return;
-        std::unique_ptr<frmMain> window = connectedWindow(state, *controller, program);
-        if (!window)
-            return;
+    runWithWindow(state, program, [&](frmMain &window, const ControllerFixture &) {
         // A check run is there to find the rows the controller refuses: they are only listed.
-        window->findChild<frmSettings *>()->setIgnoreErrors(true);
-        widget<QCheckBox>(window.get(), "chkTestMode")->click();
-        if (!waitFor([&] { return windowStatus(*window) == QLatin1String("Check"); }, waitTimeoutMs)) {
+        window.findChild<frmSettings *>()->setIgnoreErrors(true);
+        widget<QCheckBox>(&window, "chkTestMode")->click();
+        if (!waitFor([&] { return windowStatus(window) == QLatin1String("Check"); }, waitTimeoutMs)) {
             state.SkipWithError("the controller did not enter check mode");
-            MachineLink::close();
             return;
         }
         QElapsedTimer clock;
         clock.start();
-        const bool done = runJob(*window);
+        const bool done = runJob(window);
         const double seconds = clock.elapsed() / 1000.0;
-        MachineLink::close();
         if (!done)
             state.SkipWithError("the job did not end");
         state.SetIterationTime(seconds);
         state.counters["rows"] = program.size();
         state.counters["rows_per_s"] = program.size() / seconds;
-    }
+    });
 }
 
 // With another controller only the link it speaks is measured.
