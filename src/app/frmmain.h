@@ -463,6 +463,8 @@ public:
     // again for the next one.
     void sendJogStep();
     void updateJogTitle();
+    // A tool change ends a held Z jog: the tool is changed by hand meanwhile.
+    void releaseZJog() { heldDirections.releaseAxis(2); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

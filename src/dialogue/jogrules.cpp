@@ -95,6 +95,11 @@ bool HeldDirections::release(Direction direction)
     return true;
 }
 
+void HeldDirections::releaseAxis(int axis)
+{
+    m_held &= ~(bit(Direction(2 * axis)) | bit(Direction(2 * axis + 1)));
+}
+
 std::array<int, 3> HeldDirections::vector() const
 {
     const auto held = [this](Direction direction) { return (m_held & bit(direction)) ? 1 : 0; };

@@ -23,6 +23,7 @@ QString exactNumberText(double value);
 
 // ---- Held directions
 
+// Two per axis, in axis order.
 enum class Direction { XPlus, XMinus, YPlus, YMinus, ZPlus, ZMinus };
 
 // The linear directions the operator holds, by button or key. Each direction counts once,
@@ -35,6 +36,8 @@ public:
     bool press(Direction direction);
     bool release(Direction direction);
     void clear() { m_held = 0; }
+    // Forgets both directions of one axis (0 X, 1 Y, 2 Z).
+    void releaseAxis(int axis);
     bool isEmpty() const { return m_held == 0; }
 
     // jogVector: +1 or −1 on the axis of each held direction (opposites cancel).

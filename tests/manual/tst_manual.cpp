@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -246,6 +247,45 @@ private slots:
         int position = 0;
         QString typed = QStringLiteral("1e4");
         QCOMPARE(step->validator()->validate(typed, position), QValidator::Invalid);
+    }
+
+    void scrollLockTogglesKeyboardControl()
+    {
+        openWindow();
+        auto *keyboard = widget<QCheckBox>("chkKeyboardControl");
+        QTest::keyClick(window.get(), Qt::Key_ScrollLock);
+        QVERIFY(keyboard->isChecked());
+        QCOMPARE(widget<QWidget>("grpJog")->property("overrided").toBool(), true);
+        QCOMPARE(widget<QGroupBox>("grpJog")->title(), QStringLiteral("Jog (1/100)"));
+        // The selectors take no typing while the digits jog.
+        QVERIFY(!widget<ComboBoxKey>("cboJogStep")->isEditable());
+        QTest::keyClick(window.get(), Qt::Key_ScrollLock);
+        QVERIFY(!keyboard->isChecked());
+        QCOMPARE(widget<QGroupBox>("grpJog")->title(), QStringLiteral("Jog"));
+        QVERIFY(widget<ComboBoxKey>("cboJogStep")->isEditable());
+    }
+
+    // Collapsed panels sum up what they hide.
+    void collapsedPanelTitles()
+    {
+        openWindow();
+        auto *overriding = widget<QGroupBox>("grpOverriding");
+        widget<SliderBox>("slbSpindleOverride")->setValue(80);
+        widget<SliderBox>("slbSpindleOverride")->setChecked(true);
+        QVERIFY(overriding->property("overrided").toBool());
+        overriding->setChecked(false);
+        QCOMPARE(overriding->title(), QStringLiteral("Overriding (-/-/80)"));
+        QVERIFY(!widget<QWidget>("widgetFeed")->isVisibleTo(window.get()));
+        overriding->setChecked(true);
+        QCOMPARE(overriding->title(), QStringLiteral("Overriding"));
+
+        auto *spindle = widget<QGroupBox>("grpSpindle");
+        spindle->setChecked(false);
+        button("cmdSpindle")->setChecked(true);   // as the status reports check it
+        QCOMPARE(spindle->title(), QStringLiteral("Spindle (%1)").arg(widget<SliderBox>("slbSpindle")->value()));
+        QVERIFY(spindle->property("overrided").toBool());
+        button("cmdSpindle")->setChecked(false);
+        QCOMPARE(spindle->title(), QStringLiteral("Spindle"));
     }
 
     void stepJogsMoveTheStep_data() { addTransports(); }

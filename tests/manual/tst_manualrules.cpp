@@ -104,6 +104,12 @@ private slots:
         QCOMPARE(held.vector(), (Vector{1, -1, 0}));
         QVERIFY(held.press(Direction::XMinus));
         QCOMPARE(held.vector(), (Vector{0, -1, 0}));
+        QVERIFY(held.press(Direction::ZPlus));
+        held.releaseAxis(2);
+        QCOMPARE(held.vector(), (Vector{0, -1, 0}));
+        held.releaseAxis(0);
+        QVERIFY(held.press(Direction::XPlus));
+        QCOMPARE(held.vector(), (Vector{1, -1, 0}));
         held.clear();
         // The release of a direction forgotten meanwhile does not push the other way.
         QVERIFY(!held.release(Direction::XPlus));
