@@ -50,7 +50,6 @@ QString fileNameWithoutFolder(const QString &path)
 void frmMain::setupHeightMap()
 {
     heightMapGridDrawer.setModel(&heightMapModel);
-    heightMapGridDrawer.setLineWidth(0.1);
     connect(&heightMapModel, &HeightMapTableModel::dataChangedByUserInput, this, &frmMain::onHeightMapCellTyped);
     ui->tblHeightMap->setModel(&heightMapModel);
 }
