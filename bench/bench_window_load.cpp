@@ -117,22 +117,24 @@ void BM_ReadLines(benchmark::State &state)
 }
 
 // What the inspector does with a file: each line streamed through the pipeline as it is
-// read, the rows not kept, then the view segments and the estimate. The arc settings are
+// decoded, the rows not kept, then the view segments counted into the estimate, not kept. The arc settings are
 // the window's defaults (degree mode, precision 0).
 void BM_InspectorPipeline(benchmark::State &state)
 {
     for (auto _ : state) {
-        QFile file(programFile());
-        if (!file.open(QIODevice::ReadOnly))
+        QByteArray bytes;
+        if (!ProgramFile::readAll(programFile(), bytes))
             qFatal("cannot read the benchmark program");
+        ProgramFile::LineReader reader(std::move(bytes));
         GcodeLoadPipeline pipeline(0);
-        GcodeProgramRow row;
-        QTextStream stream(&file);
-        while (!stream.atEnd())
-            pipeline.addLine(stream.readLine(), row);
+        QString line;
+        QString command;
+        while (reader.next(line))
+            pipeline.addLine(line, command);
         GcodeViewParse view;
-        pipeline.buildSegments(view, 0, true);
-        benchmark::DoNotOptimize(estimateProgramSeconds(view.segmentList()));
+        ProgramTimeEstimate estimate;
+        pipeline.streamSegments(view, 0, true, [&estimate](const PathSegment &segment) { estimate.add(segment); });
+        benchmark::DoNotOptimize(estimate.seconds());
     }
     state.SetItemsProcessed(state.iterations() * programLines);
 }
@@ -158,6 +160,7 @@ void BM_WindowLoad(benchmark::State &state)
     int rows = 0;
     qint64 keptKilobytes = 0;
     qint64 peakKilobytes = 0;
+    bool first = true;
     for (auto _ : state) {
         state.PauseTiming();
         dropFile(window, tinyProgramFile());
@@ -171,9 +174,14 @@ void BM_WindowLoad(benchmark::State &state)
 
         state.PauseTiming();
         rows = table->model()->rowCount();
-        peakKilobytes = statusKilobytes("VmHWM:") - before;
-        malloc_trim(0);   // what the load freed (the parser's points, the file's lines) goes
-        keptKilobytes = statusKilobytes("VmRSS:") - before;
+        // Memory is told by the first load only: later ones reuse pages the earlier program
+        // freed but the allocator kept, which would hide part of what they take.
+        if (first) {
+            peakKilobytes = statusKilobytes("VmHWM:") - before;
+            malloc_trim(0);   // what the load freed (the parser's points, the file's bytes) goes
+            keptKilobytes = statusKilobytes("VmRSS:") - before;
+            first = false;
+        }
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * programLines);

@@ -296,9 +296,14 @@ bool LineReader::nextIn(const Char *text, int size, QString &line)
 
 bool LineReader::next(QString &line)
 {
-    if (!m_wide.isNull())
-        return nextIn(m_wide.constData(), m_wide.size(), line);
-    return nextIn(m_bytes.constData(), m_bytes.size(), line);
+    const bool taken = m_wide.isNull() ? nextIn(m_bytes.constData(), m_bytes.size(), line)
+                                       : nextIn(m_wide.constData(), m_wide.size(), line);
+    // The text is all in rows now; what comes after the reading (the view) gets its memory.
+    if (!taken) {
+        m_bytes = QByteArray();
+        m_wide = QString();
+    }
+    return taken;
 }
 
 bool readAll(const QString &fileName, QByteArray &bytes, QString *errorText, int idleMilliseconds)
