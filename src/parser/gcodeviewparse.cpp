@@ -107,21 +107,23 @@ void GcodeViewParse::extendBox(const QVector3D &point)
 {
     for (int axis = 0; axis < 3; ++axis) {
         const float value = point[axis];
-        if (qIsNaN(value))
+        if (std::isnan(value))
             continue;
-        if (qIsNaN(m_minimumCorner[axis]) || value < m_minimumCorner[axis])
-            m_minimumCorner[axis] = value;
-        if (qIsNaN(m_maximumCorner[axis]) || value > m_maximumCorner[axis])
-            m_maximumCorner[axis] = value;
+        float &low = m_minimumCorner[axis];
+        float &high = m_maximumCorner[axis];
+        if (std::isnan(low) || value < low)
+            low = value;
+        if (std::isnan(high) || value > high)
+            high = value;
     }
 }
 
 void GcodeViewParse::updateShortest(const PathSegment &segment)
 {
     const double length = segment.length();
-    if (qIsNaN(length) || length == 0)
+    if (std::isnan(length) || length == 0)
         return;
-    if (qIsNaN(m_shortestSegment) || length < m_shortestSegment)
+    if (std::isnan(m_shortestSegment) || length < m_shortestSegment)
         m_shortestSegment = length;
 }
 
