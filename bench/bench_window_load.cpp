@@ -1,9 +1,10 @@
-// The window's load of a program of 1 M lines against two figures measured alongside on the
+// The window's load of a program of 1 M lines (and of 10 M, for its memory per row) against two figures measured alongside on the
 // same file: reading its lines alone (the baseline) and the inspector's work (the shared load
 // pipeline, the view segments and the estimate, without a window). The window's load is the real one: the
 // file dropped on the main window, the program table model filled, the view parser built and
 // the table given its model back. Memory: the resident size the loaded program keeps and the
 // peak during the load, each per program row.
+#include "benchsupport.h"
 #include "app/application.h"
 #include "app/frmmain.h"
 #include "parser/gcodeloadpipeline.h"
@@ -15,6 +16,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QMap>
 #include <QMimeData>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -34,7 +36,7 @@ constexpr int programLines = 1000000;
 
 // A CAM-like program: mostly short feed moves, an arc every 20 lines, a retract and a
 // comment now and then.
-QByteArray generatedProgram(int lines)
+QByteArray windowProgram(int lines)
 {
     QByteArray text;
     text.reserve(lines * 24);
@@ -61,15 +63,17 @@ QString writtenProgram(const QString &name, int lines)
     static QTemporaryDir folder;
     const QString fileName = folder.filePath(name);
     QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(generatedProgram(lines)) < 0)
+    if (!file.open(QIODevice::WriteOnly) || file.write(windowProgram(lines)) < 0)
         qFatal("cannot write the benchmark program");
     return fileName;
 }
 
-const QString &programFile()
+const QString &programFile(int lines = programLines)
 {
-    static const QString fileName = writtenProgram(QStringLiteral("million.nc"), programLines);
-    return fileName;
+    static QMap<int, QString> fileNames;
+    if (!fileNames.contains(lines))
+        fileNames.insert(lines, writtenProgram(QStringLiteral("program_%1.nc").arg(lines), lines));
+    return fileNames[lines];
 }
 
 // Loaded between runs so that each run starts from a nearly empty program.
@@ -139,6 +143,14 @@ void BM_InspectorPipeline(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * programLines);
 }
 
+// The inspector itself, mirabel-gcode run on the file: the time the window's load is held to.
+void BM_Inspector(benchmark::State &state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(runInspector(programFile()).seconds);
+    state.SetItemsProcessed(state.iterations() * programLines);
+}
+
 // Drags the file onto the window and drops it, as the operator does.
 void dropFile(frmMain &window, const QString &fileName)
 {
@@ -154,6 +166,7 @@ void dropFile(frmMain &window, const QString &fileName)
 
 void BM_WindowLoad(benchmark::State &state)
 {
+    const int lines = int(state.range(0));
     frmMain window;
     window.show();
     auto *table = window.findChild<QTableView *>(QStringLiteral("tblProgram"));
@@ -170,7 +183,7 @@ void BM_WindowLoad(benchmark::State &state)
         resetPeakMemory();
         state.ResumeTiming();
 
-        dropFile(window, programFile());
+        dropFile(window, programFile(lines));
 
         state.PauseTiming();
         rows = table->model()->rowCount();
@@ -184,7 +197,7 @@ void BM_WindowLoad(benchmark::State &state)
         }
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * programLines);
+    state.SetItemsProcessed(state.iterations() * lines);
     state.counters["rows"] = rows;
     state.counters["kept_bytes_per_row"] = rows > 0 ? keptKilobytes * 1024.0 / rows : 0;
     state.counters["peak_bytes_per_row"] = rows > 0 ? peakKilobytes * 1024.0 / rows : 0;
@@ -194,7 +207,10 @@ void BM_WindowLoad(benchmark::State &state)
 
 BENCHMARK(BM_ReadLines)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_InspectorPipeline)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_WindowLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Inspector)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_WindowLoad)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(programLines);
+// Ten million rows: the memory per row must stay what it is for one million.
+BENCHMARK(BM_WindowLoad)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(10 * programLines);
 
 int main(int argc, char **argv)
 {
