@@ -222,6 +222,7 @@ void GrblSimulator::receive(const QByteArray &bytes)
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
         if (isRealtime(byte)) {
+            m_realtimeReceived.append(c);
             handleRealtime(byte);
             continue;
         }
