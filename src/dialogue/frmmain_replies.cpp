@@ -129,8 +129,8 @@ void frmMain::processReply(const QString &line)
 
 void frmMain::completeReply(const CommandEntry &head)
 {
-    // TODO: the feature replies: tool change confirmation, keyboard-control query,
-    // continuous jog, the spindle speed, offsets after zeroing and homing done.
+    // TODO: the feature replies: keyboard-control query, continuous jog, the spindle speed,
+    // offsets after zeroing and homing done.
     followParserStateReply(head);
     if (head.command == resetCommandText()) {
         controllerReady = true;
