@@ -1,10 +1,15 @@
 // mirabel-gcode: runs the window's program loading pipeline on a file and prints what it
 // found, for operators checking a program before a job and for scripts.
+#include "heightmap/heightmapcompensation.h"
+#include "heightmap/heightmapfile.h"
 #include "parser/gcodeloadpipeline.h"
 #include "parser/gcodeviewparse.h"
 #include "parser/programtime.h"
+#include "tables/gcodetablemodel.h"
 #include "tables/programfile.h"
+#include "tables/programloader.h"
 
+#include <QBuffer>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
@@ -22,6 +27,7 @@ struct Options
     bool arcDegreeMode = false;
     double rapidSpeed = 0;
     bool segments = false;
+    QString heightmapFile;   // --heightmap: print the compensated program instead
 };
 
 // Exit codes: 1 for a wrong command line, 2 for a file that cannot be read.
@@ -68,6 +74,10 @@ int parseCommandLine(const QCoreApplication &app, Options &options)
          QStringLiteral("The arc precision is an angle in degrees, not a length.")},
         {QStringLiteral("rapid-speed"), QStringLiteral("Feed recorded for rapid moves (default 0)."),
          QStringLiteral("N")},
+        {QStringLiteral("heightmap"),
+         QStringLiteral("Apply the heightmap of a .map file as \"Use heightmap\" does and print the "
+                        "compensated program, one row per line."),
+         QStringLiteral("MAP")},
     });
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  QStringLiteral("The program file, a pipe, or - for standard input."));
@@ -85,6 +95,7 @@ int parseCommandLine(const QCoreApplication &app, Options &options)
     }
     options.fileName = parser.positionalArguments().constFirst();
     options.segments = parser.isSet(QStringLiteral("segments"));
+    options.heightmapFile = parser.value(QStringLiteral("heightmap"));
     options.arcDegreeMode = parser.isSet(QStringLiteral("arc-degree-mode"));
     if (!readNumberOption(parser, QStringLiteral("arc-precision"), options.arcPrecision)
         || !readNumberOption(parser, QStringLiteral("rapid-speed"), options.rapidSpeed))
@@ -150,25 +161,38 @@ void appendCorner(std::string &out, const QVector3D &corner)
     out += ']';
 }
 
-std::string summaryJson(const GcodeLoadPipeline &pipeline, GcodeParser &parser,
-                        const GcodeViewParse &view)
+// What the summary says of the segments, summed as they are made: the inspector keeps none,
+// so that its memory does not grow with the pieces of the arcs.
+struct SegmentTally
 {
-    const QVector<PathSegment> &segments = view.segmentList();
-    const int arcSegments = int(std::count_if(segments.cbegin(), segments.cend(),
-                                              [](const PathSegment &s) { return s.isArc; }));
+    qint64 segments = 0;
+    qint64 arcSegments = 0;
+    ProgramTimeEstimate estimate;
+
+    void add(const PathSegment &segment)
+    {
+        ++segments;
+        arcSegments += segment.isArc;
+        estimate.add(segment);
+    }
+};
+
+std::string summaryJson(const GcodeLoadPipeline &pipeline, GcodeParser &parser,
+                        const GcodeViewParse &view, const SegmentTally &tally)
+{
     std::string out = "{\n";
     out += "  \"lines\": " + std::to_string(pipeline.linesRead()) + ",\n";
     out += "  \"rows\": " + std::to_string(pipeline.rowCount()) + ",\n";
     out += "  \"points\": " + std::to_string(parser.points().size() - 1) + ",\n";
-    out += "  \"segments\": " + std::to_string(segments.size()) + ",\n";
-    out += "  \"arcSegments\": " + std::to_string(arcSegments) + ",\n";
+    out += "  \"segments\": " + std::to_string(tally.segments) + ",\n";
+    out += "  \"arcSegments\": " + std::to_string(tally.arcSegments) + ",\n";
     out += "  \"extents\": {\"min\": ";
     appendCorner(out, view.minimumCorner());
     out += ", \"max\": ";
     appendCorner(out, view.maximumCorner());
     out += "},\n  \"shortestSegment\": ";
     appendJsonNumber(out, view.shortestSegment());
-    out += ",\n  \"estimatedSeconds\": " + std::to_string(estimateProgramSeconds(segments));
+    out += ",\n  \"estimatedSeconds\": " + std::to_string(tally.estimate.seconds());
     out += ",\n  \"warnings\": [";
     const char *separator = "\n    ";
     for (const GcodeLoadWarning &warning : pipeline.warnings()) {
@@ -187,22 +211,107 @@ std::string summaryJson(const GcodeLoadPipeline &pipeline, GcodeParser &parser,
     return out;
 }
 
-void printSegments(const QVector<PathSegment> &segments)
+// One CSV line per segment, written out in blocks as the segments are made.
+class SegmentPrinter
 {
-    std::string out = "pathIndex,startX,startY,startZ,endX,endY,endZ,isArc,rapid,zOnly,metric,"
-                      "absolute\n";
-    for (const PathSegment &s : segments) {
-        out += std::to_string(s.pathIndex);
+public:
+    SegmentPrinter()
+        : m_out("pathIndex,startX,startY,startZ,endX,endY,endZ,isArc,rapid,zOnly,metric,absolute\n")
+    {
+    }
+    ~SegmentPrinter() { flush(); }
+
+    void print(const PathSegment &s)
+    {
+        m_out += std::to_string(s.pathIndex);
         for (const QVector3D *point : {&s.start, &s.end}) {
             for (int axis = 0; axis < 3; ++axis) {
-                out += ',';
-                appendNumber(out, (*point)[axis]);
+                m_out += ',';
+                appendNumber(m_out, (*point)[axis]);
             }
         }
         for (const bool flag : {s.isArc, s.rapid, s.zOnly, s.metric, s.absolute}) {
-            out += ',';
-            out += flag ? '1' : '0';
+            m_out += ',';
+            m_out += flag ? '1' : '0';
         }
+        m_out += '\n';
+        if (m_out.size() > (1 << 16))
+            flush();
+    }
+
+private:
+    void flush()
+    {
+        std::fwrite(m_out.data(), 1, m_out.size(), stdout);
+        m_out.clear();
+    }
+
+    std::string m_out;
+};
+
+void printWarning(const QString &text)
+{
+    std::fprintf(stderr, "warning: %s\n", qPrintable(text));
+}
+
+// The surface as the window's heightmap panel holds it after loading the file: its spin
+// boxes round and bound every value.
+Heightmap::Surface panelSurface(const HeightmapFile::Content &map)
+{
+    auto rounded = [](double value, double low, double high, int decimals) {
+        const double scale = std::pow(10.0, decimals);
+        return qBound(low, std::round(value * scale) / scale, high);
+    };
+    const HeightmapFile::Settings &s = map.settings;
+    const QRectF border(rounded(s.border.x(), -999, 999, 2), rounded(s.border.y(), -999, 999, 2),
+                        rounded(s.border.width(), -999, 999, 2), rounded(s.border.height(), -999, 999, 2));
+    const int columns = int(rounded(s.gridX, 2, 1000, 0));
+    const int rows = int(rounded(s.gridY, 2, 1000, 0));
+    return {border, HeightmapFile::gridCells(map.rows, columns, rows), int(rounded(s.interpolationX, 2, 1000, 0)),
+            int(rounded(s.interpolationY, 2, 1000, 0))};
+}
+
+// Exit codes as for programs: 2 when the map cannot be read or its settings lines do not parse.
+int readHeightmap(const QString &fileName, Heightmap::Surface &surface)
+{
+    QByteArray bytes;
+    QString reason;
+    if (!ProgramFile::readAll(fileName, bytes, &reason)) {
+        fail(QStringLiteral("cannot read %1: %2").arg(fileName, reason));
+        return ReadError;
+    }
+    QBuffer file(&bytes);
+    file.open(QIODevice::ReadOnly);
+    const HeightmapFile::Content map = HeightmapFile::read(file);
+    if (!map.settingsParsed) {
+        fail(QStringLiteral("%1 is not a heightmap: %2").arg(fileName, map.warnings.value(0)));
+        return ReadError;
+    }
+    for (const QString &warning : map.warnings)
+        printWarning(QStringLiteral("%1: %2").arg(fileName, warning));
+    surface = panelSurface(map);
+    return 0;
+}
+
+void printCompensatedProgram(const GcodeLoadPipeline &pipeline, const GCodeTableModel &program,
+                             QVector<PathSegment> &segments, const Heightmap::Surface &surface)
+{
+    for (const GcodeLoadWarning &warning : pipeline.warnings())
+        printWarning(QStringLiteral("row %1: %2").arg(warning.row).arg(warning.text));
+    const Heightmap::RewriteResult result = Heightmap::compensate(program, segments, surface);
+    if (result.unmeasuredRows > 0)
+        printWarning(QStringLiteral("row %1: %2 rows reach cells without a measured height; there they keep "
+                                    "the program's own Z")
+                         .arg(result.firstUnmeasuredRow)
+                         .arg(result.unmeasuredRows));
+    if (result.outsideRows > 0)
+        printWarning(QStringLiteral("row %1: %2 rows reach outside the probed border; there the heights are "
+                                    "extrapolated")
+                         .arg(result.firstOutsideRow)
+                         .arg(result.outsideRows));
+    std::string out;
+    for (const QString &row : result.commands) {
+        out += row.toStdString();
         out += '\n';
         if (out.size() > (1 << 16)) {
             std::fwrite(out.data(), 1, out.size(), stdout);
@@ -225,6 +334,12 @@ int main(int argc, char *argv[])
     if (const int error = parseCommandLine(app, options))
         return error;
 
+    Heightmap::Surface surface;
+    if (!options.heightmapFile.isEmpty()) {
+        if (const int error = readHeightmap(options.heightmapFile, surface))
+            return error;
+    }
+
     QByteArray bytes;
     QString reason;
     if (!ProgramFile::readAll(options.fileName, bytes, &reason)) {
@@ -232,22 +347,39 @@ int main(int argc, char *argv[])
         return ReadError;
     }
 
-    // The window's reader and pipeline, line by line as the lines are decoded.
+    // The window's reader and pipeline, line by line as the lines are decoded. The
+    // compensation needs the rows as the program table holds them.
     ProgramFile::LineReader reader(std::move(bytes));
     GcodeLoadPipeline pipeline(options.rapidSpeed);
-    QString line;
-    QString command;
-    while (reader.next(line))
-        pipeline.addLine(line, command);
+    GCodeTableModel program;
+    if (options.heightmapFile.isEmpty()) {
+        QString line;
+        QString command;
+        while (reader.next(line))
+            pipeline.addLine(line, command);
+    } else {
+        appendProgramRows(program, reader, pipeline);
+        program.appendRow(QString(), 0);
+    }
     pipeline.noteLeftOutNulBytes(reader.nulCount());
 
     GcodeViewParse view;
-    pipeline.buildSegments(view, options.arcPrecision, options.arcDegreeMode);
-    if (options.segments) {
-        printSegments(view.segmentList());
-    } else {
-        const std::string summary = summaryJson(pipeline, pipeline.parser(), view);
-        std::fwrite(summary.data(), 1, summary.size(), stdout);
+    if (!options.heightmapFile.isEmpty()) {
+        // The rewrite reads the kept segments.
+        pipeline.buildSegments(view, options.arcPrecision, options.arcDegreeMode);
+        printCompensatedProgram(pipeline, program, view.segmentList(), surface);
+        return 0;
     }
+    if (options.segments) {
+        SegmentPrinter printer;
+        pipeline.streamSegments(view, options.arcPrecision, options.arcDegreeMode,
+                                [&printer](const PathSegment &segment) { printer.print(segment); });
+        return 0;
+    }
+    SegmentTally tally;
+    pipeline.streamSegments(view, options.arcPrecision, options.arcDegreeMode,
+                            [&tally](const PathSegment &segment) { tally.add(segment); });
+    const std::string summary = summaryJson(pipeline, pipeline.parser(), view, tally);
+    std::fwrite(summary.data(), 1, summary.size(), stdout);
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace mirabel::sim {
 
@@ -18,6 +19,8 @@ enum NonModal { NoNonModal = 0, Dwell = 4, SetCoordData = 10, GoHome0 = 28, SetH
 
 constexpr double maxLineNumber = 9999999;
 constexpr int maxToolNumber = 255;
+constexpr double maxCommandNumber = 256;
+constexpr int coordSystemCount = 6;
 constexpr double arcEpsilon = 5e-7;
 
 bool bit(unsigned mask, int index) { return (mask >> index) & 1u; }
@@ -62,6 +65,7 @@ public:
 
 private:
     int readWords(const QByteArray &line);
+    int readCommand(char letter, double value);
     int readCommandG(int intValue, int mantissa);
     int readCommandM(int intValue, int mantissa);
     int readValueWord(char letter, double value);
@@ -81,7 +85,6 @@ private:
     AxisCommand m_axisCommand = AxisCommand::None;
     int m_nonModal = NoNonModal;
     int m_flow = 0; // 0, 1 pause (M0/M1), 2 completed (M2), 30
-    bool m_tloChanged = false;
     bool m_tloEnable = false;
     bool m_tloCancel = false;
     bool m_toolChange = false;
@@ -103,19 +106,25 @@ int BlockParser::readWords(const QByteArray &line)
         const std::optional<double> value = readNumber(line, index);
         if (!value)
             return Status::BadNumberFormat;
-        const int intValue = int(std::trunc(*value));
-        const int mantissa = int(std::lround(100.0 * (*value - intValue)));
         int status = Status::Ok;
-        if (letter == 'G')
-            status = readCommandG(intValue, mantissa);
-        else if (letter == 'M')
-            status = readCommandM(intValue, mantissa);
+        if (letter == 'G' || letter == 'M')
+            status = readCommand(letter, *value);
         else
             status = readValueWord(letter, *value);
         if (status != Status::Ok)
             return status;
     }
     return Status::Ok;
+}
+
+int BlockParser::readCommand(char letter, double value)
+{
+    // The controller keeps a command number in one byte: anything outside is no command it has.
+    if (value < 0.0 || value >= maxCommandNumber)
+        return Status::UnsupportedCommand;
+    const int intValue = int(std::trunc(value));
+    const int mantissa = int(std::lround(100.0 * (value - intValue)));
+    return letter == 'G' ? readCommandG(intValue, mantissa) : readCommandM(intValue, mantissa);
 }
 
 int BlockParser::readCommandG(int intValue, int mantissa)
@@ -277,10 +286,10 @@ int BlockParser::readValueWord(char letter, double value)
     case 'S': word = WordS; m_w.s = value; break;
     case 'T':
         word = WordT;
-        m_w.t = int(std::trunc(value));
-        m_hasTool = true;
         if (value > maxToolNumber)
             return Status::MaxValueExceeded;
+        m_w.t = int(std::trunc(std::max(value, 0.0))); // negative values are refused below
+        m_hasTool = true;
         break;
     case 'X': word = WordX; break;
     case 'Y': word = WordY; break;
@@ -380,9 +389,10 @@ int BlockParser::checkNonModal(Axes &coordSystem)
             return Status::NoAxisWords;
         if (!bit(m_w.valueWords, WordP) || !bit(m_w.valueWords, WordL))
             return Status::ValueWordMissing;
-        int select = int(std::trunc(m_w.p));
-        if (select > 6)
+        // Checked before the conversion, so that no huge P can wrap to a valid system.
+        if (m_w.p > coordSystemCount)
             return Status::UnsupportedCoordSys;
+        const int select = int(std::trunc(m_w.p));
         if (m_w.l != 20) {
             if (m_w.l != 2 || bit(m_w.valueWords, WordR))
                 return Status::UnsupportedCommand;
@@ -491,7 +501,9 @@ int BlockParser::checkArc(bool clockwise)
     double y = m_w.xyz[axis1] - m_state.position[axis1];
     if (bit(m_w.valueWords, WordR)) {
         m_w.valueWords &= ~(1u << WordR);
-        if (m_w.xyz == m_state.position)
+        // On the start in the plane a radius names no circle: its centre would come from a
+        // division by zero and poison the position.
+        if (m_w.xyz == m_state.position || (x == 0.0 && y == 0.0))
             return Status::InvalidTarget;
         double r = m_modal.inches ? m_w.r * mmPerInch : m_w.r;
         double h = 4.0 * r * r - x * x - y * y;
@@ -719,7 +731,9 @@ std::optional<double> readNumber(const QByteArray &text, int &index)
         }
         ++cursor;
     }
-    if (digits == 0)
+    // The controller's numbers are single floats: past their range a value would turn
+    // infinite and poison every position computed from it.
+    if (digits == 0 || value > std::numeric_limits<float>::max())
         return std::nullopt;
     index = cursor;
     return negative ? -value : value;

@@ -51,7 +51,7 @@ int GrblSettings::store(int number, double value)
         m_values[number] = value;
         return Status::Ok;
     }
-    const int integer = int(std::trunc(value)) & 0xFF; // stored in one byte
+    const int integer = int(std::fmod(std::trunc(value), 256.0)); // stored in one byte, as its low bits
     if (number == 0 && integer < 3)
         return Status::SettingStepPulseMin;
     if (number == 20 && integer != 0 && !homingEnabled())

@@ -8,7 +8,10 @@ namespace mirabel::sim {
 
 namespace {
 constexpr quint8 lineType = 3;
-}
+// What may wait to leave before the controller stops taking input, and the most taken at once.
+constexpr qint64 maxUnsentBytes = 64 * 1024;
+constexpr qint64 readChunk = 4096;
+} // namespace
 
 TcpFrontEnd::TcpFrontEnd(GrblSimulator &simulator, QObject *parent)
     : QObject(parent)
@@ -52,15 +55,29 @@ void TcpFrontEnd::acceptConnection()
         m_client = socket;
         socket->setParent(this);
         m_receiver.reset();
+        socket->setReadBufferSize(readChunk);
         connect(socket, &QTcpSocket::readyRead, this, &TcpFrontEnd::readClient);
+        connect(socket, &QTcpSocket::bytesWritten, this, &TcpFrontEnd::readClient);
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
 }
 
+qint64 TcpFrontEnd::unsentBytes() const
+{
+    return m_client ? m_client->bytesToWrite() : 0;
+}
+
+bool TcpFrontEnd::holdsInput() const
+{
+    return m_client && m_client->bytesAvailable() > 0 && m_client->bytesToWrite() >= maxUnsentBytes;
+}
+
+// A controller whose replies cannot leave stops taking input, as one blocked on a full serial
+// transmit buffer does, so a client that never reads cannot make the output grow without bound.
 void TcpFrontEnd::readClient()
 {
-    if (m_client)
-        m_receiver.feed(m_client->readAll());
+    while (m_client && m_client->bytesAvailable() > 0 && m_client->bytesToWrite() < maxUnsentBytes)
+        m_receiver.feed(m_client->read(readChunk));
 }
 
 void TcpFrontEnd::write(const QByteArray &line)

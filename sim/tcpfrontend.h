@@ -29,6 +29,10 @@ public:
     quint16 port() const { return m_server.serverPort(); }
     QHostAddress address() const { return m_server.serverAddress(); }
     qint64 packetsDropped() const { return m_receiver.packetsDropped(); }
+    // Replies waiting to leave because the client does not read.
+    qint64 unsentBytes() const;
+    // Input is left waiting until the unsent replies have gone.
+    bool holdsInput() const;
 
 private:
     void acceptConnection();

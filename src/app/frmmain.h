@@ -2,9 +2,14 @@
 
 #include "dialogue/commandqueue.h"
 #include "dialogue/jobrules.h"
+#include "dialogue/jogrules.h"
 #include "dialogue/lostreplies.h"
+#include "dialogue/manualcommands.h"
 #include "dialogue/statusreport.h"
 #include "drawers/gcodedrawer.h"
+#include "drawers/heightmapborderdrawer.h"
+#include "drawers/heightmapgriddrawer.h"
+#include "drawers/heightmapinterpolationdrawer.h"
 #include "drawers/origindrawer.h"
 #include "drawers/selectiondrawer.h"
 #include "drawers/tooldrawer.h"
@@ -13,6 +18,7 @@
 #include "handwheel/toolsetter.h"
 #include "parser/gcodeviewparse.h"
 #include "tables/gcodetablemodel.h"
+#include "tables/heightmaptablemodel.h"
 
 #include <QBasicTimer>
 #include <QElapsedTimer>
@@ -25,6 +31,7 @@
 #include <memory>
 
 class GcodeLoadPipeline;
+class QDoubleSpinBox;
 namespace ProgramFile {
 class LineSource;
 }
@@ -37,6 +44,13 @@ class frmSettings;
 
 namespace Ui {
 class frmMain;
+}
+
+namespace HeightmapFile {
+struct Settings;
+}
+namespace Heightmap {
+struct RewriteResult;
 }
 
 // The one main window. It owns every piece of connection and job state and glues the
@@ -112,9 +126,6 @@ private:
     bool heightMapMode = false;
     bool toolChangeHold = false;
     bool spindleClockwise = true;
-    bool zeroXPending = false;
-    bool zeroYPending = false;
-    bool zeroZPending = false;
     bool storedKeyboardControl = false;
     int nextJobRow = 0;
     int lastProcessedRow = 0;
@@ -317,6 +328,8 @@ private:
     void fillProgramModel(ProgramFile::LineSource &lines, GcodeLoadPipeline &pipeline);
     bool writeProgramFile(const QString &fileName, const GCodeTableModel &model);
     bool confirmDiscard(bool heightmap);
+    // Parses the current model again into the current drawer's segments.
+    void reparseProgram();
     void rememberRecentFile(const QString &fileName);
     QTime estimateProgramTime(const QVector<PathSegment> &segments);
     void loadProgramFileSettings(QSettings &settings);
@@ -366,8 +379,170 @@ private:
     SelectionDrawer selectionDrawer;
 
     // ---- Heightmap (app/frmmain_heightmap.cpp)
+private slots:
+    void on_chkHeightMapUse_clicked(bool checked);
+    void on_cmdHeightMapCreate_clicked();
+    void on_cmdHeightMapLoad_clicked();
+    void on_cmdHeightMapMode_toggled(bool checked);
+    void on_cmdHeightMapBorderAuto_clicked();
+    void on_grpHeightMap_toggled(bool checked);
+    void on_txtHeightMapBorderX_valueChanged(double value);
+    void on_txtHeightMapBorderY_valueChanged(double value);
+    void on_txtHeightMapBorderWidth_valueChanged(double value);
+    void on_txtHeightMapBorderHeight_valueChanged(double value);
+    void on_txtHeightMapGridX_valueChanged(double value);
+    void on_txtHeightMapGridY_valueChanged(double value);
+    void on_txtHeightMapGridZTop_valueChanged(double value);
+    void on_txtHeightMapGridZBottom_valueChanged(double value);
+    void on_txtHeightMapInterpolationStepX_valueChanged(double value);
+    void on_txtHeightMapInterpolationStepY_valueChanged(double value);
+    void on_chkHeightMapBorderShow_toggled(bool checked);
+    void on_chkHeightMapGridShow_toggled(bool checked);
+    void on_chkHeightMapInterpolationShow_toggled(bool checked);
+    // An operator's entry in tblHeightMap.
+    void onHeightMapCellTyped();
+
+private:
+    void setupHeightMap();
+    QRectF borderRectFromSpinBoxes() const;
+    QRectF programExtentsRect() const;
+    void updateHeightMapBorderDrawer();
+    void onGridSettingChanged(QDoubleSpinBox *box, double value);
+    bool generateProbeProgram();
+    void fillProbeModel();
+    void updateHeightMapInterpolationDrawer(bool reset = false);
+    void attachHeightMapModel();
+    bool saveHeightMap(const QString &fileName);
+    bool loadHeightMap(const QString &fileName);
+    void setHeightMapBoxes(const HeightmapFile::Settings &settings);
+    HeightmapFile::Settings heightMapBoxes() const;
+    QList<QDoubleSpinBox *> gridSettingBoxes() const;
+    void storeGridSettingValues();
+    void applyHeightMapColumnSizing();
+    void resetHeightMap();
+    bool confirmHeightMapDiscard();
+    void addRecentHeightmap(const QString &fileName);
+    bool saveHeightMapUnderName();
+    bool saveHeightMapAs();
+    void on_actFileNew_triggered();
+    void resetHeightMapTable();
+    void updateHeightMapControlsState();
+    void showModelInTable(GCodeTableModel *model, const QByteArray &headerState);
+    void applyHeightMapToProgram();
+    bool computeCompensatedProgram();
+    void warnAboutCompensation(const Heightmap::RewriteResult &result);
+    void abandonCompensation(const QByteArray &headerState);
+    void markHeightMapApplied(bool applied);
+    void captureProbeResult(const QString &line);
+    void loadHeightmapSettings(QSettings &settings);
+    void saveHeightmapSettings(QSettings &settings) const;
+
+    HeightMapTableModel heightMapModel;
+    HeightMapBorderDrawer heightMapBorderDrawer;
+    HeightMapGridDrawer heightMapGridDrawer;
+    HeightMapInterpolationDrawer heightMapInterpolationDrawer;
+    std::unique_ptr<HeightGrid> heightMapInterpolationData;   // what the interpolation drawer shows
+    QString heightMapFileName;                                // empty for none or an untitled one
+    QStringList recentHeightmaps;                             // newest last
+    bool heightMapChanged = false;
 
     // ---- Manual control: jog, spindle, overrides, zeroing (app/frmmain_manual.cpp)
+public:
+    // One jog command from the held directions; the reply to a continuous segment calls it
+    // again for the next one.
+    void sendJogStep();
+    void updateJogTitle();
+    // A tool change ends a held Z jog: the tool is changed by hand meanwhile.
+    void releaseZJog() { heldDirections.releaseAxis(2); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private slots:
+    void on_cmdXPlus_pressed();
+    void on_cmdXPlus_released();
+    void on_cmdXMinus_pressed();
+    void on_cmdXMinus_released();
+    void on_cmdYPlus_pressed();
+    void on_cmdYPlus_released();
+    void on_cmdYMinus_pressed();
+    void on_cmdYMinus_released();
+    void on_cmdZPlus_pressed();
+    void on_cmdZPlus_released();
+    void on_cmdZMinus_pressed();
+    void on_cmdZMinus_released();
+    void on_pushButton_3_pressed();
+    void on_pushButton_3_released();
+    void on_pushButton_6_pressed();
+    void on_pushButton_6_released();
+    void on_pushButton_5_pressed();
+    void on_pushButton_5_released();
+    void on_pushButton_4_pressed();
+    void on_pushButton_4_released();
+    void shoudong_lianxu_shijian();
+    void on_cmdStop_clicked();
+    void on_chkKeyboardControl_toggled(bool checked);
+
+    void on_cmdSpindle_clicked(bool checked);
+    void on_cmdSpindle_toggled(bool checked);
+    void on_grpSpindle_toggled(bool expanded);
+    void on_grpOverriding_toggled(bool expanded);
+    void on_grpUserCommands_toggled(bool expanded);
+    void onOverridingToggled();
+
+    void on_cmdHome_clicked();
+    void on_cmdUnlock_clicked();
+    void on_cmdZeroX_clicked();
+    void on_cmdZeroY_clicked();
+    void on_cmdZeroZ_clicked();
+    void on_cmdTouch_clicked();
+    void on_cmdSafePosition_clicked();
+    void on_cmdRestoreOrigin_clicked();
+    void on_btnSetCoord_clicked();
+    void on_btnSaveCoord_clicked();
+
+private:
+    // Constructor steps: the slider boxes, the panels' connections, the user buttons and the
+    // jog selectors; the jog lists come last, after the settings.
+    void setupManualControls();
+    void fillJogLists();
+    void setJogSelectorsEditable(bool editable);
+    void pressJog(JogRules::Direction direction);
+    void releaseJog(JogRules::Direction direction);
+    void pressRotary(JogRules::Rotary rotary);
+    void releaseRotary();
+    // The window lost the keyboard and the mouse: a release may never come.
+    void cancelHeldJog();
+    // Keyboard control and the deactivation of the window; true swallows the event.
+    bool continuousJogInFlight() const;
+    bool rotarySegmentWaiting() const;
+    bool filterKeyboardJog(QObject *watched, QEvent *event);
+    void runKeyAction(JogRules::KeyAction action);
+
+    void showSpindleTitle();
+    void markPanel(QWidget *panel, bool marked);
+    void recomputeEstimate();
+    // Called by the status report handler with the overrides the controller reported.
+    void stepOverrides(const Overrides &reported);
+    void sendOverrideByte(std::optional<char> byte);
+
+    void runUserCommand(int index);
+    void showUserCommandCaptions();
+    // The settings apply step: tips and enabled state of the user buttons.
+    void applyUserCommandButtons();
+    void queueCommandList(const QString &text);
+    void zeroAxis(int axis);
+
+    // Called by the reply processor: the reactions to replies of manual commands.
+    void followManualReply(const CommandEntry &head);
+    void followOffsetsReply();
+    void showReportedSpindleSpeed();
+
+    JogRules::HeldDirections heldDirections;    // jogVector is their sum
+    std::optional<JogRules::Rotary> rotaryJogDirection;
+    bool rotaryCancelOnReply = false;   // cancel once the segment still on its way is answered
+    bool absoluteCoordinates = false;   // the "$G" reply of keyboard control showed G90
+    ManualCommands::ZeroRequests zeroRequests;
 
     // ---- Layout: panels, console, splitters (app/frmmain_layout.cpp)
 

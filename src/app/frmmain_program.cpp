@@ -43,7 +43,7 @@ QString droppedFileName(const QMimeData *data)
 void frmMain::on_cmdFileOpen_clicked()
 {
     if (heightMapMode) {
-        // TODO: the heightmap: the open dialog with tr("Heightmap files (*.map)") and its loader.
+        on_cmdHeightMapLoad_clicked();
         return;
     }
     if (!confirmDiscard(false))
@@ -119,8 +119,34 @@ void frmMain::loadProgramLines(ProgramFile::LineSource &lines)
     ui->tblProgram->selectRow(0);
     codeDrawer.rebuildAll();
     ui->glwVisualizer->fitToDrawable(&codeDrawer);
-    // TODO: the heightmap: resetHeightMap.
+    resetHeightMap();
     updateControlsState();
+}
+
+// After an edit, or when another model becomes current: the rows get their point indices
+// again and the current drawer the segments of the current model.
+// TODO: the program editing: the progress dialog above 10000 rows.
+void frmMain::reparseProgram()
+{
+    qDebug() << "Updating parser:" << currentModel << currentDrawer;
+    QElapsedTimer timer;
+    timer.start();
+
+    GcodeLoadPipeline pipeline(m_settings->rapidSpeed());
+    ui->tblProgram->setUpdatesEnabled(false);
+    reparseProgramRows(*currentModel, pipeline);
+    ui->tblProgram->setUpdatesEnabled(true);
+
+    GcodeViewParse *view = currentDrawer->viewParser();
+    view->clear();
+    pipeline.buildSegments(*view, m_settings->arcPrecision(), m_settings->arcDegreeMode());
+    estimateProgramTime(view->segmentList());
+    currentDrawer->rebuildAll();
+    ui->glwVisualizer->takeExtents(currentDrawer);
+    updateControlsState();
+    if (currentModel == &programModel)
+        programChanged = true;
+    qDebug() << "Update parser time: " << timer.elapsed();
 }
 
 // The document before a load: one empty program row, no probe or compensated program, no
@@ -185,10 +211,8 @@ QTime frmMain::estimateProgramTime(const QVector<PathSegment> &segments)
 
 bool frmMain::on_actFileSave_triggered()
 {
-    if (heightMapMode) {
-        // TODO: the heightmap: save the heightmap under its name, or Save As.
-        return false;
-    }
+    if (heightMapMode)
+        return saveHeightMapUnderName();
     if (programFileName.isEmpty())
         return on_actFileSaveAs_triggered();
     if (!writeProgramFile(programFileName, programModel))
@@ -199,10 +223,8 @@ bool frmMain::on_actFileSave_triggered()
 
 bool frmMain::on_actFileSaveAs_triggered()
 {
-    if (heightMapMode) {
-        // TODO: the heightmap: Save As with tr("Heightmap files (*.map)").
-        return false;
-    }
+    if (heightMapMode)
+        return saveHeightMapAs();
     const QString fileName = QFileDialog::getSaveFileName(
         this, tr("Save file as"), lastFolder, tr("G-Code files (*.nc *.ncc *.ngc *.tap *.txt *.gcode)"));
     if (fileName.isEmpty() || !writeProgramFile(fileName, programModel))
@@ -240,8 +262,7 @@ bool frmMain::confirmDiscard(bool heightmap)
             return false;
         programChanged = false;
     }
-    // TODO: the heightmap: its own unsaved-changes question.
-    return true;
+    return confirmHeightMapDiscard();
 }
 
 void frmMain::rememberRecentFile(const QString &fileName)
@@ -277,7 +298,8 @@ void frmMain::dropEvent(QDropEvent *event)
     if (heightMapMode) {
         if (!confirmDiscard(true))
             return;
-        // TODO: the heightmap: add fileName to the recent heightmaps and load it.
+        addRecentHeightmap(fileName);
+        loadHeightMap(fileName);
         return;
     }
     if (!confirmDiscard(false))

@@ -33,7 +33,9 @@ void frmMain::setupVisualizer()
     view->appendDrawable(&codeDrawer);
     view->appendDrawable(&probeDrawer);
     view->appendDrawable(&toolDrawer);
-    // TODO: the heightmap drawers: border, grid and interpolation, appended here.
+    view->appendDrawable(&heightMapBorderDrawer);
+    view->appendDrawable(&heightMapGridDrawer);
+    view->appendDrawable(&heightMapInterpolationDrawer);
     view->appendDrawable(&selectionDrawer);
     view->fitToDrawable(nullptr);
     connect(view, &GLWidget::rotationChanged, this, &frmMain::onVisualizatorRotationChanged);

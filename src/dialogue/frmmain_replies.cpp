@@ -87,6 +87,7 @@ void frmMain::processLine(const QString &line)
     if (resetPending && !passResetFilter(line))
         return;
 
+    captureProbeResult(line);
     const QString *head = commands.sentCommands().isEmpty() ? nullptr : &commands.head().command;
     switch (routeLine(line, head)) {
     case LineRoute::StatusReport:
@@ -129,8 +130,7 @@ void frmMain::processReply(const QString &line)
 
 void frmMain::completeReply(const CommandEntry &head)
 {
-    // TODO: the feature replies: keyboard-control query, continuous jog, the spindle speed,
-    // offsets after zeroing and homing done.
+    followManualReply(head);
     followParserStateReply(head);
     if (head.command == resetCommandText()) {
         controllerReady = true;

@@ -79,6 +79,22 @@ std::optional<QString> capture(const QRegularExpression &pattern, const QString 
     return match.captured(index);
 }
 
+// A garbled field on a noisy link is left out, so the last overrides known stay, instead of
+// becoming an absurd percentage or an overflowing conversion.
+std::optional<Overrides> overridesField(const QRegularExpressionMatch &match)
+{
+    constexpr double maxPercent = 1000;
+    std::array<int, 3> percents{};
+    for (int i = 0; i < 3; ++i) {
+        bool ok = false;
+        const double value = match.captured(i + 1).toDouble(&ok);
+        if (!ok || !(value >= 0.0 && value <= maxPercent))
+            return std::nullopt;
+        percents[size_t(i)] = int(value);
+    }
+    return Overrides{percents[0], percents[1], percents[2]};
+}
+
 AxisValues difference(const AxisValues &a, const AxisValues &b, int sign)
 {
     AxisValues result = a;
@@ -161,8 +177,7 @@ StatusReport parseStatusReport(const QString &line, bool useRotary)
 
     const QRegularExpressionMatch overrides = patterns.overrides.match(line);
     if (overrides.hasMatch())
-        report.overrides = Overrides{int(overrides.captured(1).toDouble()), int(overrides.captured(2).toDouble()),
-                                     int(overrides.captured(3).toDouble())};
+        report.overrides = overridesField(overrides);
     report.pins = capture(patterns.pins, line);
     report.accessories = capture(patterns.accessories, line);
     return report;

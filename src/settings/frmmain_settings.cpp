@@ -44,8 +44,7 @@ void frmMain::loadSettings()
     loadStoredOrigin(read);
     m_settings->setIpAddress(read.text(QStringLiteral("ipaddress"), frmSettings::defaultIpAddress()));
     loadProgramFileSettings(set);
-    // TODO: the heightmap settings: recentHeightmaps and the heightmap fields, loaded here by
-    // loadHeightmapSettings(set).
+    loadHeightmapSettings(set);
     loadWindowGeometry(read);
     storedKeyboardControl = read.boolean(QStringLiteral("keyboardControl"), false);
     loadCommandSettings(read);
@@ -213,8 +212,7 @@ void frmMain::fitCommandLineHeight()
 void frmMain::applySettings()
 {
     timerStatusQuery.setInterval(m_settings->queryStateTime());
-    // TODO: the user command buttons: each cmdUser button's tool tip and enabled state from
-    // its userCommands(i).
+    applyUserCommandButtons();
 }
 
 void frmMain::saveSettings()
@@ -224,8 +222,7 @@ void frmMain::saveSettings()
     saveDialogSettings(set);
     saveWindowSettings(set);
     saveProgramFileSettings(set);
-    // TODO: the heightmap settings: recentHeightmaps and the heightmap fields, saved here by
-    // saveHeightmapSettings(set).
+    saveHeightmapSettings(set);
 }
 
 void frmMain::saveDialogSettings(QSettings &set) const

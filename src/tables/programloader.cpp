@@ -20,3 +20,13 @@ bool appendProgramRows(GCodeTableModel &model, ProgramFile::LineSource &lines,
     }
     return true;
 }
+
+void reparseProgramRows(GCodeTableModel &model, GcodeLoadPipeline &pipeline)
+{
+    model.resetStates();
+    QString command;
+    for (int row = 0; row < model.rowCount() - 1; ++row) {
+        if (pipeline.addLine(model.command(row), command))
+            model.setLine(row, pipeline.lastPointIndex());
+    }
+}

@@ -18,3 +18,8 @@ class LineSource;
 bool appendProgramRows(GCodeTableModel &model, ProgramFile::LineSource &lines,
                        GcodeLoadPipeline &pipeline,
                        const std::function<bool(int taken)> &progress = {});
+
+// Parses the model's rows again (the trailing empty row left out) as a program edit or a
+// switched model needs: each row gets state InQueue, no reply and the parser's point index.
+// The caller builds the segments from the pipeline. No signals.
+void reparseProgramRows(GCodeTableModel &model, GcodeLoadPipeline &pipeline);

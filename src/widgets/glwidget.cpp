@@ -277,6 +277,8 @@ int GLWidget::drawScene()
 
 void GLWidget::paintEvent(QPaintEvent *)
 {
+    if (!isValid())
+        return; // no GL context (the offscreen platform): painting would crash, so the view stays blank
     QPainter painter(this);
     painter.beginNativePainting();
     setRenderState();

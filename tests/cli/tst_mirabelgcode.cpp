@@ -15,6 +15,10 @@ namespace {
 
 constexpr int RunTimeoutMs = 120000;
 
+// Border (0, 0, 100, 100), 3 × 3 grid points all 0.5 high, 11 × 11 interpolation points.
+const QByteArray flatMap = "0.00;0.00;100.00;100.00\r\n3;3;-1.00;1.00\r\n0;11;11\r\n"
+                           "0.5;0.5;0.5\r\n0.5;0.5;0.5\r\n0.5;0.5;0.5\r\n";
+
 struct Run
 {
     int exitCode = -1;
@@ -163,7 +167,9 @@ private slots:
         QCOMPARE(json.value("lines").toInt(), 8);
         QCOMPARE(json.value("rows").toInt(), 7);
         QCOMPARE(json.value("points").toInt(), 5);
-        const int arcPieces = int(std::ceil(M_PI * 5 / 0.1));
+        // Chords within 0.005 mm of the arc (ceil(pi 5 / 0.1) = 158 pieces while every arc was
+        // cut into 0.1 mm chords).
+        const int arcPieces = int(std::ceil(M_PI / (2 * std::acos(1 - 0.005 / 5))));
         QCOMPARE(json.value("arcSegments").toInt(), arcPieces);
         // M30 repeats the arc code without a centre and without moving: a point, no segment
         // and nothing to warn about.
@@ -219,6 +225,44 @@ private slots:
         QCOMPARE(corner(run.json(), "min"), (QVector<double>{0, 0, 0}));
     }
 
+    // Programs whose arcs used to cut into more pieces than memory holds: each loads, in
+    // pieces the budget bounds.
+    void hostileArcs_data()
+    {
+        QTest::addColumn<QByteArray>("program");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("segments");
+        QTest::addColumn<QString>("lastWarning");
+
+        QByteArray helices("G21 G90 F500\n");
+        for (int turn = 1; turn <= 10000; ++turn)
+            helices += "G2 X0 Y0 I50 J0 Z-" + QByteArray::number(turn * 0.01, 'f', 2) + "\n";
+        QTest::newRow("10 000 helical circles of radius 50")
+            << helices << QStringList() << 10000 * 223 << QString();
+        const QByteArray hugeCircle("G2 X0 Y0 I1000000 J0\n");
+        QTest::newRow("100 circles of radius 1000 km")
+            << "G21 G90 F500\n" + hugeCircle.repeated(100) << QStringList() << 100 * 31416 << QString();
+        QTest::newRow("200 of them at a 1 um precision")
+            << "G21 G90 F500\n" + hugeCircle.repeated(200) << QStringList{"--arc-precision", "0.001"}
+            << 159 * 100000 + 41 * 8 << QStringLiteral("row 161: the program has more arc pieces");
+    }
+
+    void hostileArcs()
+    {
+        QFETCH(QByteArray, program);
+        QFETCH(QStringList, options);
+        QFETCH(int, segments);
+        QFETCH(QString, lastWarning);
+        const Run run = inspect(options << writeFile(folder, "arcs.nc", program));
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.json().value("segments").toInt(), segments);
+        const QJsonArray warnings = run.json().value("warnings").toArray();
+        if (lastWarning.isEmpty())
+            QVERIFY(warnings.isEmpty());
+        else
+            QVERIFY2(warnings.last().toString().startsWith(lastWarning), qPrintable(warnings.last().toString()));
+    }
+
     void standardInputAndPipes_data()
     {
         QTest::addColumn<QString>("argument");
@@ -264,12 +308,13 @@ private slots:
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<int>("arcSegments");
         QTest::addColumn<int>("seconds");
-        // A quarter circle of radius 10 at 60 mm/min after a 10 mm rapid.
-        QTest::newRow("defaults") << QStringList{} << 158 << 15;
+        // A quarter circle of radius 10 at 60 mm/min after a 10 mm rapid; without a precision
+        // in chords within 0.005 mm of the arc (158 pieces while it was 0.1 mm chords).
+        QTest::newRow("defaults") << QStringList{} << 25 << 15;
         QTest::newRow("1 mm chords") << QStringList{"--arc-precision", "1"} << 16 << 15;
         QTest::newRow("10 degrees") << QStringList{"--arc-precision", "10", "--arc-degree-mode"}
                                     << 9 << 15;
-        QTest::newRow("rapid speed") << QStringList{"--rapid-speed", "600"} << 158 << 16;
+        QTest::newRow("rapid speed") << QStringList{"--rapid-speed", "600"} << 25 << 16;
     }
 
     void options()
@@ -292,6 +337,12 @@ private slots:
         QTest::newRow("folder") << QStringList{folder.path()} << 2;
         QTest::newRow("no file") << QStringList{} << 1;
         QTest::newRow("bad precision") << QStringList{"--arc-precision", "fine", "x.nc"} << 1;
+        const QString program = writeFile(folder, "program.nc", "G1 X5 F100\n");
+        QTest::newRow("missing map") << QStringList{"--heightmap", folder.filePath("none.map"), program} << 2;
+        QTest::newRow("map without settings")
+            << QStringList{"--heightmap", writeFile(folder, "short.map", "0;0;10;10\r\n3;x;-1;1\r\n"), program} << 2;
+        QTest::newRow("map and missing program")
+            << QStringList{"--heightmap", writeFile(folder, "flat.map", flatMap), folder.filePath("none.nc")} << 2;
     }
 
     void failures()
@@ -302,6 +353,45 @@ private slots:
         QCOMPARE(run.exitCode, exitCode);
         QVERIFY(run.out.isEmpty());
         QVERIFY(run.err.startsWith("mirabel-gcode: "));
+    }
+
+    // A flat surface 0.5 high with cells of 10 mm: moves are cut at every 10 mm and raised.
+    void heightmapCompensation()
+    {
+        const QString map = writeFile(folder, "flat.map", flatMap);
+        const QString program = writeFile(folder, "cut.nc", "G21 G90\nG1 X25 Y0 F100\nG2 X35 Y10 I0 J10\nM30\n");
+        const Run run = inspect({"--heightmap", map, program});
+        QCOMPARE(run.exitCode, 0);
+        QStringList rows = QString::fromLatin1(run.out).split('\n');
+        QCOMPARE(rows.takeLast(), QString());
+        QCOMPARE(rows.mid(0, 4), (QStringList{"G21 G90", "G1F100X10.000Y0.000Z0.500", "X20.000Y0.000Z0.500",
+                                              "X25.000Y0.000Z0.500"}));
+        QVERIFY2(rows.at(4).startsWith("G1X"), qPrintable(rows.at(4)));
+        QCOMPARE(rows.at(rows.size() - 2), QStringLiteral("X35.000Y10.000Z0.500"));
+        QCOMPARE(rows.last(), QStringLiteral("M30"));
+        QVERIFY(run.err.isEmpty());
+    }
+
+    void heightmapWarningsNameRows()
+    {
+        const QString map = writeFile(folder, "flat.map", flatMap);
+        const QString program = writeFile(folder, "outside.nc", "G1 X10 F100\nG1 X150\n");
+        const Run run = inspect({"--heightmap", map, program});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(QString::fromLatin1(run.err).trimmed(),
+                 QStringLiteral("warning: row 2: 1 rows reach outside the probed border; there the heights "
+                                "are extrapolated"));
+        QVERIFY(!run.out.contains("nan"));
+    }
+
+    void exampleHeightmapFitsExampleProgram()
+    {
+        const Run run = inspect({"--heightmap", QStringLiteral(MIRABEL_SOURCE_DIR "/examples/square_arcs.map"),
+                                 QStringLiteral(MIRABEL_SOURCE_DIR "/examples/square_arcs.nc")});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.err.isEmpty(), run.err.constData());
+        QVERIFY(run.out.count('\n') > 28);
+        QVERIFY(!run.out.contains("nan"));
     }
 
     void garbageIsWarningsNotFailures()

@@ -126,6 +126,10 @@ private slots:
             << "<Tool|MPos:0.000,0.000,10.000|Bf:35,1023|FS:0,0,0|Pn:P|WCO:0.000,0.000,0.000|A:T|Ov:100,100,100>"
             << false << int(StateTool) << "0.000,0.000,10.000" << "-" << "0.000,0.000,0.000" << "0" << "0"
             << "100,100,100" << "P" << "T";
+        // Noise on the link: a field that is no percentage is left out rather than wrapped.
+        QTest::newRow("garbled overrides left out")
+            << "<Idle|MPos:0.000,0.000,0.000|FS:0,0|Ov:1e40,100,nan|A:S>" << false << int(StateIdle)
+            << "0.000,0.000,0.000" << "-" << "-" << "0" << "0" << "-" << "-" << "S";
     }
 
     void parsing()

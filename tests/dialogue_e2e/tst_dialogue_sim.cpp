@@ -182,7 +182,8 @@ private slots:
         SimOptions slow = ControllerFixture::defaultOptions();
         slow.speed = 2;
         connectTo(transport, slow);
-        typeCommand(QStringLiteral("G1 X5 Y2 F600"));
+        // In machine coordinates, so that no work offset another controller keeps moves the target.
+        typeCommand(QStringLiteral("G53 G1 X5 Y2 F600"));
         // Another controller may finish the move before a report catches it running.
         if (controller->simulator()) {
             QVERIFY(waitUntil([&]() { return status() == QLatin1String("Run"); }));

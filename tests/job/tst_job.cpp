@@ -498,7 +498,10 @@ private slots:
         startController(ControllerFixture::Transport::Serial);
         connectWindow();
         QStringList program = shuttleProgram(12, 1200);
-        program.insert(3, QStringLiteral("G38.2 Z5 F100"));
+        // The move first makes the probe's start the same on every run, whichever controller:
+        // from where a previous run left it, the probe would not move at all.
+        program.insert(3, QStringLiteral("G0 Z0"));
+        program.insert(4, QStringLiteral("G38.2 Z5 F100"));
         loadProgram(program);
         answerer->answer(QStringLiteral("Abort"));
         clickSend();
@@ -506,7 +509,7 @@ private slots:
         QVERIFY(waitUntil([&] { return !jobRunning(); }, 10000));
         QVERIFY(waitUntil([&] { return status() == QLatin1String("Alarm"); }, 10000));
         QVERIFY(!seenBox(QStringLiteral("Job done.")));
-        QVERIFY(cell(4, responseColumn).startsWith(QLatin1String("error:")));
+        QVERIFY(cell(5, responseColumn).startsWith(QLatin1String("error:")));
     }
 
     void abortInCheckModeResetsAtOnce()

@@ -3,6 +3,7 @@
 #include "controllerclient.h"
 #include "controllerfixture.h"
 #include "grblsimulator.h"
+#include "tcpfrontend.h"
 #include "link/pakt.h"
 #include "testsupport.h"
 
@@ -13,6 +14,8 @@ using mirabel::test::ControllerFixture;
 
 namespace {
 const QByteArray banner = "Grbl 1.1h ['$' for help]";
+// These tests are about the virtual controller: another one named in the environment is not it.
+constexpr auto ownSimulator = ControllerFixture::Source::OwnSimulator;
 
 double field(const QByteArray &report, const QByteArray &name, int index)
 {
@@ -44,7 +47,7 @@ class tst_GrblSimulator : public QObject
         Bench bench;
         bench.fixture = std::make_unique<ControllerFixture>(framed ? ControllerFixture::Transport::Tcp
                                                                    : ControllerFixture::Transport::Serial,
-                                                            options);
+                                                            options, ownSimulator);
         QString error;
         if (!bench.fixture->start(&error))
             qFatal("controller did not start: %s", qPrintable(error));
@@ -262,7 +265,7 @@ private slots:
         // The program's status request, byte for byte.
         QCOMPARE(mirabel::sim::pakt::encode(0, "?"), QByteArray::fromHex("55010000000" "1CA003F"));
         QCOMPARE(mirabel::sim::pakt::crc8("123456789"), quint8(0x4B));
-        ControllerFixture fixture(ControllerFixture::Transport::Tcp);
+        ControllerFixture fixture(ControllerFixture::Transport::Tcp, ControllerFixture::defaultOptions(), ownSimulator);
         QVERIFY(fixture.start());
         ControllerClient client;
         QVERIFY(client.connectTo(fixture));
@@ -284,7 +287,7 @@ private slots:
     void programFramingAgainstTheController()
     {
         // The program's own framing, written independently, understood both ways.
-        ControllerFixture fixture(ControllerFixture::Transport::Tcp);
+        ControllerFixture fixture(ControllerFixture::Transport::Tcp, ControllerFixture::defaultOptions(), ownSimulator);
         QVERIFY(fixture.start());
         QTcpSocket socket;
         socket.connectToHost(fixture.host(), fixture.port());
@@ -311,7 +314,7 @@ private slots:
     {
         mirabel::sim::SimOptions options = ControllerFixture::defaultOptions();
         options.dropAfter = 2;
-        ControllerFixture fixture(ControllerFixture::Transport::Tcp, options);
+        ControllerFixture fixture(ControllerFixture::Transport::Tcp, options, ownSimulator);
         QVERIFY(fixture.start());
         QTcpSocket socket;
         socket.connectToHost(fixture.host(), fixture.port());
@@ -324,6 +327,50 @@ private slots:
         client.sendLine("G0X3");
         QVERIFY(client.waitForLine("ok"));
         QCOMPARE(fixture.simulator()->receivedLines(), QByteArrayList({"G0X1", "G0X2", "G0X3"}));
+    }
+
+    void clientThatNeverReadsCannotGrowTheOutput()
+    {
+        mirabel::sim::GrblSimulator sim(ControllerFixture::defaultOptions());
+        mirabel::sim::TcpFrontEnd frontEnd(sim);
+        QVERIFY(frontEnd.listen(QHostAddress::LocalHost, 0, false));
+        sim.start();
+        QTcpSocket socket;
+        socket.setReadBufferSize(1); // the client reads nothing: the replies pile up in the kernel
+        socket.connectToHost(QHostAddress::LocalHost, frontEnd.port());
+        QVERIFY(socket.waitForConnected(5000));
+        // Far more replies than the loopback's buffers take: the output has to wait somewhere.
+        constexpr int requests = 300000;
+        socket.write(mirabel::sim::pakt::encode(0, "?").repeated(requests));
+        qint64 mostUnsent = 0;
+        QVERIFY(mirabel::test::waitUntil([&] {
+            mostUnsent = std::max(mostUnsent, frontEnd.unsentBytes());
+            return frontEnd.holdsInput();
+        }, 30000));
+        QVERIFY2(mostUnsent < 256 * 1024, qPrintable(QString::number(mostUnsent)));
+
+        // Once the client reads, the controller goes on: every request is answered, none lost.
+        int reports = 0;
+        mirabel::sim::PaktReceiver receiver([&](quint8, const QByteArray &line) { reports += line.startsWith('<'); },
+                                            [](char) {});
+        socket.setReadBufferSize(0);
+        QVERIFY(mirabel::test::waitUntil([&] {
+            receiver.feed(socket.readAll());
+            return reports == requests;
+        }, 60000));
+    }
+
+    void ownSimulatorWhateverTheEnvironmentSays()
+    {
+        qputenv("MIRABEL_TEST_CONTROLLER", "tcp:127.0.0.1:30999");
+        ControllerFixture fixture(ControllerFixture::Transport::Serial, ControllerFixture::defaultOptions(),
+                                  ownSimulator);
+        const bool started = fixture.start();
+        qunsetenv("MIRABEL_TEST_CONTROLLER");
+        QVERIFY(started);
+        QVERIFY(!fixture.isExternal());
+        QVERIFY(fixture.simulator());
+        QCOMPARE(fixture.transport(), ControllerFixture::Transport::Serial);
     }
 
     void externalControllerFromTheEnvironment()

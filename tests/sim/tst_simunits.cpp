@@ -98,6 +98,18 @@ private slots:
         QTest::newRow("negative feed") << QByteArray("G1X1F-5") << 4;
         QTest::newRow("full circle arc") << QByteArray("G2X0Y0I5J0F100") << 0;
         QTest::newRow("plus sign") << QByteArray("G91G0X+5") << 0;
+        // Numbers far outside what a word can hold: refused the way the controller does,
+        // never wrapped into a valid value.
+        const QByteArray huge(40, '9');
+        QTest::newRow("huge G10 P") << "G10L2P" + huge.left(30) + "X1" << 29;
+        QTest::newRow("G10 P beyond a float") << "G10L2P" + huge + "X1" << 2;
+        QTest::newRow("huge G") << "G" + huge.left(30) + "X1" << 20;
+        QTest::newRow("negative M") << QByteArray("M-3") << 20;
+        QTest::newRow("huge tool") << "T" + huge.left(30) << 38;
+        QTest::newRow("huge negative tool") << "T-" + huge.left(30) << 4;
+        QTest::newRow("beyond a float") << "G0X" + huge << 2;
+        QTest::newRow("large but a float") << "G0X" + huge.left(30) << 0;
+        QTest::newRow("radius arc to its start in the plane") << QByteArray("G2X0Z5R5F100") << 33;
     }
     void gcodeErrorCodes()
     {
@@ -200,6 +212,9 @@ private slots:
         QTest::newRow("overflow") << false << QByteArray(80, 'G') << QByteArray("error:11");
         QTest::newRow("HAL takes long lines") << true << QByteArray("G0") + QByteArray(100, '0') + "X1" << QByteArray("ok");
         QTest::newRow("comment only") << false << QByteArray("(just a comment)") << QByteArray("ok");
+        QTest::newRow("huge integer setting") << false << "$1=" + QByteArray(30, '9') << QByteArray("ok");
+        QTest::newRow("huge negative setting number") << false << "$-" + QByteArray(30, '9') + "=1"
+                                                      << QByteArray("error:3");
     }
     void systemCommands()
     {
@@ -336,6 +351,26 @@ private slots:
         QVERIFY(mirabel::test::waitUntil([&] { return h.lines.last() == "ok" && h.lines.size() >= 2
                                                        && h.lines.at(h.lines.size() - 2).startsWith("[PRB"); }));
         QCOMPARE(h.lines.at(h.lines.size() - 2), QByteArray("[PRB:0.000,0.000,1.000:1]")); // probing away: contact lost at the surface
+    }
+
+    void slopedSurfaceFromOptions()
+    {
+        SimOptions options = Harness::fastOptions();
+        options.surfaceZ = -2;
+        options.surfaceSlopeX = 0.1;
+        options.surfaceSlopeY = -0.05;
+        Harness h(options);
+        h.send("G0X10Y20");
+        h.send("G38.2Z-10F500");
+        QVERIFY(mirabel::test::waitUntil([&] { return h.lines.size() >= 2 && h.lines.last() == "ok"
+                                                       && h.lines.at(h.lines.size() - 2).startsWith("[PRB"); }));
+        QCOMPARE(h.lines.at(h.lines.size() - 2), QByteArray("[PRB:10.000,20.000,-2.000:1]"));
+        h.send("G0Z0");
+        h.send("G0X20Y10");
+        h.send("G38.2Z-10F500");
+        QVERIFY(mirabel::test::waitUntil([&] { return h.lines.size() >= 2 && h.lines.last() == "ok"
+                                                       && h.lines.at(h.lines.size() - 2).startsWith("[PRB:20"); }));
+        QCOMPARE(h.lines.at(h.lines.size() - 2), QByteArray("[PRB:20.000,10.000,-0.500:1]"));
     }
 
     void absurdArcsStayBounded()

@@ -8,9 +8,10 @@
 
 namespace mirabel::test {
 
-ControllerFixture::ControllerFixture(Transport transport, const sim::SimOptions &options)
+ControllerFixture::ControllerFixture(Transport transport, const sim::SimOptions &options, Source source)
     : m_transport(transport)
     , m_options(options)
+    , m_source(source)
 {
 }
 
@@ -64,7 +65,7 @@ bool ControllerFixture::useExternal(const QString &address, QString *error)
 bool ControllerFixture::start(QString *error)
 {
     const QString external = qEnvironmentVariable("MIRABEL_TEST_CONTROLLER");
-    if (!external.isEmpty())
+    if (!external.isEmpty() && m_source == Source::Environment)
         return useExternal(external, error);
     m_simulator = std::make_unique<sim::GrblSimulator>(m_options);
     if (m_transport == Transport::Serial) {

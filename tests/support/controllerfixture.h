@@ -28,13 +28,16 @@ namespace mirabel::test {
 // When the environment variable MIRABEL_TEST_CONTROLLER is set (`serial:/dev/pts/N` or
 // `tcp:127.0.0.1:PORT`), no simulator is started: the fixture hands out that address instead,
 // transport() says which one it is (whatever was asked for), and simulator() returns null so
-// that assertions needing the simulator's own records can be skipped.
+// that assertions needing the simulator's own records can be skipped. Tests about the
+// simulator itself ask for Source::OwnSimulator and always get one.
 class ControllerFixture
 {
 public:
     enum class Transport { Serial, Tcp };
+    enum class Source { Environment, OwnSimulator };
 
-    explicit ControllerFixture(Transport transport, const sim::SimOptions &options = defaultOptions());
+    explicit ControllerFixture(Transport transport, const sim::SimOptions &options = defaultOptions(),
+                               Source source = Source::Environment);
     ~ControllerFixture();
     ControllerFixture(const ControllerFixture &) = delete;
     ControllerFixture &operator=(const ControllerFixture &) = delete;
@@ -63,6 +66,7 @@ private:
 
     Transport m_transport;
     sim::SimOptions m_options;
+    Source m_source;
     bool m_external = false;
     QString m_devicePath;
     QString m_host;

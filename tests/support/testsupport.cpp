@@ -3,7 +3,9 @@
 #include "app/application.h"
 #include "handwheel/toolsetter.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -77,3 +79,11 @@ int runTests(QObject &testObject, int argc, char **argv)
 }
 
 } // namespace mirabel::test
+
+void mirabel::test::dropOnWindow(QWidget *window, QMimeData &data)
+{
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &enter);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &drop);
+}

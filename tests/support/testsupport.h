@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QMimeData;
+
 namespace mirabel::test {
 
 // Points the per-user configuration at a fresh temporary folder for the life of the
@@ -39,6 +41,10 @@ T *findWidget(QObject *root, const char *name)
     return found;
 }
 
+// Drags data onto the window and drops it, as a drag from a file manager or an editor does:
+// the drop goes where the drag's entry was accepted.
+void dropOnWindow(QWidget *window, QMimeData &data);
+
 // The shared corpus of real programs beside the checkout, or empty when it is absent.
 QString corpusFolder();
 
@@ -55,12 +61,15 @@ int runTests(QObject &testObject, int argc, char **argv);
 
 } // namespace mirabel::test
 
-// A test's main(): the QtTest runner with the project's environment in place.
+// A test's main(): the QtTest runner with the project's environment in place. The
+// application is given no arguments but the program's name: the window opens a file named on
+// its command line, and would take a test function's name for one.
 #define MIRABEL_TEST_MAIN(TestClass)                                                           \
     int main(int argc, char *argv[])                                                          \
     {                                                                                         \
         mirabel::test::isolateSettings();                                                      \
-        QApplication app(argc, argv);                                                         \
+        int applicationArgc = 1;                                                              \
+        QApplication app(applicationArgc, argv);                                              \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                              \
         TestClass testObject;                                                                 \
         QTEST_SET_MAIN_SOURCE_PATH                                                            \

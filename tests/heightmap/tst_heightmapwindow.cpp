@@ -1,0 +1,288 @@
+// The heightmap through the real window: creating a grid over a program, the question before
+// probed heights are lost, probing a sloped surface on the virtual controller with capture
+// on, applying a heightmap file to the program and taking it off again, and Abort.
+#include "app/frmmain.h"
+#include "controllerfixture.h"
+#include "grblsimulator.h"
+#include "modalanswerer.h"
+#include "settings/frmsettings.h"
+#include "testsupport.h"
+#include "widgets/combobox.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QDropEvent>
+#include <QLCDNumber>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableView>
+#include <QUrl>
+
+#include <memory>
+
+using mirabel::test::ControllerFixture;
+using mirabel::test::ModalAnswerer;
+using mirabel::test::waitUntil;
+
+namespace {
+
+constexpr int commandColumn = 1;
+
+const QString exampleProgram = QStringLiteral(MIRABEL_SOURCE_DIR "/examples/square_arcs.nc");
+const QString exampleMap = QStringLiteral(MIRABEL_SOURCE_DIR "/examples/square_arcs.map");
+
+QStringList commandsOf(const QAbstractItemModel *model)
+{
+    QStringList commands;
+    for (int row = 0; row + 1 < model->rowCount(); ++row)
+        commands << model->index(row, commandColumn).data(Qt::EditRole).toString();
+    return commands;
+}
+
+// The inspector's compensated program for the same files.
+QStringList inspectorCompensation(const QString &map, const QString &program)
+{
+    QProcess process;
+    process.start(QStringLiteral(MIRABEL_BINARY_DIR "/bin/mirabel-gcode"), {QStringLiteral("--heightmap"), map, program});
+    if (!process.waitForFinished(60000))
+        return {QStringLiteral("<the inspector did not finish>")};
+    QStringList rows = QString::fromLatin1(process.readAllStandardOutput()).split(QLatin1Char('\n'));
+    rows.removeLast();
+    return rows;
+}
+
+} // namespace
+
+class tst_HeightmapWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<frmMain> window;
+    std::unique_ptr<ModalAnswerer> answerer;
+    std::unique_ptr<ControllerFixture> controller;
+    QTemporaryDir folder;
+
+    template<typename T>
+    T *widget(const char *name)
+    {
+        return mirabel::test::findWidget<T>(window.get(), name);
+    }
+
+    QDoubleSpinBox *box(const char *name) { return widget<QDoubleSpinBox>(name); }
+    QAbstractItemModel *programTable() { return widget<QTableView>("tblProgram")->model(); }
+    QAbstractItemModel *heightTable() { return widget<QTableView>("tblHeightMap")->model(); }
+    double height(int yIndex, int xIndex) { return heightTable()->index(yIndex, xIndex).data(Qt::UserRole).toDouble(); }
+
+    void dropFile(const QString &fileName)
+    {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(fileName)});
+        mirabel::test::dropOnWindow(window.get(), data);
+    }
+
+    void dropText(const QStringList &lines)
+    {
+        QMimeData data;
+        data.setText(lines.join(QLatin1Char('\n')));
+        mirabel::test::dropOnWindow(window.get(), data);
+    }
+
+    void click(const char *name) { QTest::mouseClick(widget<QAbstractButton>(name), Qt::LeftButton); }
+
+    // Sets a spin box as an operator does: typed and confirmed with Return.
+    void enter(QDoubleSpinBox *spinBox, double value)
+    {
+        spinBox->selectAll();
+        QTest::keyClicks(spinBox, QString::number(value));
+        QTest::keyClick(spinBox, Qt::Key_Return);
+    }
+
+    void createHeightmapOverProgram(int columns, int rows)
+    {
+        click("cmdHeightMapCreate");
+        click("cmdHeightMapBorderAuto");
+        enter(box("txtHeightMapGridX"), columns);
+        enter(box("txtHeightMapGridY"), rows);
+        QCOMPARE(heightTable()->columnCount(), columns);
+        QCOMPARE(heightTable()->rowCount(), rows);
+    }
+
+    void leaveHeightmapMode() { widget<QAbstractButton>("cmdHeightMapMode")->click(); }
+
+    void connectWindow()
+    {
+        auto *interface = widget<QComboBox>("comboInterface");
+        if (interface->findText(controller->devicePath()) < 0)
+            interface->addItem(controller->devicePath());
+        interface->setCurrentText(controller->devicePath());
+        widget<QComboBox>("comboProtocol")->setCurrentIndex(0);
+        click("btnConnect");
+        QVERIFY(waitUntil([&] { return widget<QLineEdit>("txtStatus")->text() == QLatin1String("Idle"); }, 10000));
+    }
+
+    void typeCommand(const QString &text)
+    {
+        auto *command = widget<ComboBox>("cboCommand");
+        QTest::keyClicks(command->lineEdit(), text);
+        QTest::keyClick(command->lineEdit(), Qt::Key_Return);
+    }
+
+private slots:
+    void init()
+    {
+        mirabel::test::forgetSavedSettings();
+        window = std::make_unique<frmMain>();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        answerer = std::make_unique<ModalAnswerer>();
+        dropFile(exampleProgram);
+        QCOMPARE(programTable()->rowCount(), 29);
+    }
+
+    void cleanup()
+    {
+        answerer.reset();
+        window.reset();
+        controller.reset();
+    }
+
+    void createMakesProbingProgramOverProgram()
+    {
+        window->findChild<frmSettings *>()->setHeightmapProbingFeed(10);
+        createHeightmapOverProgram(3, 2);
+        QCOMPARE(widget<QLineEdit>("txtHeightMap")->text(), QStringLiteral("Untitled"));
+        QCOMPARE(widget<QAbstractButton>("cmdFileSend")->text(), QStringLiteral("Probe"));
+        QVERIFY(widget<QTableView>("tblHeightMap")->isVisible());
+        QVERIFY(!widget<QTableView>("tblProgram")->isVisible());
+        QVERIFY(!widget<QCheckBox>("chkHeightMapUse")->isEnabled());
+        QCOMPARE(box("txtHeightMapBorderWidth")->value(), 40.0);
+        QCOMPARE(box("txtHeightMapBorderHeight")->value(), 40.0);
+
+        const QStringList probe = commandsOf(programTable());
+        QCOMPARE(probe.size(), 4 + 3 * 6);
+        QCOMPARE(probe.first(), QStringLiteral("G21G90F10G0Z1"));
+        QCOMPARE(probe.mid(4, 3), (QStringList{"G0X0.000Y0.000", "G38.2Z-1", "G0Z1"}));
+        QCOMPARE(probe.at(13), QStringLiteral("G0X40.000Y40.000"));
+        QCOMPARE(answerer->seen().size(), 0);
+
+        leaveHeightmapMode();
+        QCOMPARE(widget<QAbstractButton>("cmdFileSend")->text(), QStringLiteral("Send"));
+        QCOMPARE(commandsOf(programTable()).size(), 28);
+        QVERIFY(widget<QCheckBox>("chkHeightMapUse")->isEnabled());
+    }
+
+    void refusingToLoseHeightsPutsTheOldValueBack()
+    {
+        createHeightmapOverProgram(3, 2);
+        // The top row of the table is the highest Y.
+        QVERIFY(heightTable()->setData(heightTable()->index(0, 1), 0.25, Qt::EditRole));
+        QCOMPARE(height(1, 1), 0.25);
+
+        answerer->answer(QMessageBox::No);
+        enter(box("txtHeightMapGridX"), 4);
+        QCOMPARE(answerer->seen().size(), 1);
+        QCOMPARE(answerer->seen().first().text, QStringLiteral("Changing grid settings will reset probe data. Continue?"));
+        QCOMPARE(box("txtHeightMapGridX")->value(), 3.0);
+        QCOMPARE(heightTable()->columnCount(), 3);
+        QCOMPARE(height(1, 1), 0.25);
+
+        // The same value again asks nothing; a real change asked and agreed regenerates.
+        enter(box("txtHeightMapGridX"), 3);
+        QCOMPARE(answerer->seen().size(), 1);
+        answerer->answer(QMessageBox::Yes);
+        enter(box("txtHeightMapGridX"), 4);
+        QCOMPARE(heightTable()->columnCount(), 4);
+        QVERIFY(qIsNaN(height(1, 1)));
+    }
+
+    void probingFillsGridFromSlopedSurface()
+    {
+        controller = std::make_unique<ControllerFixture>(ControllerFixture::Transport::Serial);
+        QString error;
+        QVERIFY2(controller->start(&error), qPrintable(error));
+        mirabel::sim::GrblSimulator *sim = controller->simulator();
+        if (!sim)
+            QSKIP("the surface is set on the virtual controller");
+        // Machine Z of the surface; the work zero is 2 mm above machine zero.
+        sim->setProbeSurface([](double x, double y) { return -2.5 + 0.01 * x + 0.02 * y; });
+        connectWindow();
+        typeCommand(QStringLiteral("G10 L20 P1 Z2"));
+        QVERIFY(waitUntil([&] { return widget<QLCDNumber>("txtWPosZ")->value() == 2; }, 5000));
+
+        window->findChild<frmSettings *>()->setHeightmapProbingFeed(100);
+        createHeightmapOverProgram(3, 3);
+        widget<QCheckBox>("chkHeightMapProbeCapture")->setChecked(true);
+        answerer->answer(QMessageBox::Ok);
+        click("cmdFileSend");
+        QVERIFY(waitUntil([&] { return answerer->pendingAnswers() == 0 && !widget<QAbstractButton>("cmdFileAbort")->isEnabled(); },
+                          60000));
+        for (int r = 0; r < 3; ++r) {
+            for (int c = 0; c < 3; ++c) {
+                const double expected = -0.5 + 0.01 * (c * 20) + 0.02 * (r * 20);
+                QVERIFY2(qAbs(height(r, c) - expected) < 0.01,
+                         qPrintable(QStringLiteral("(%1, %2): %3 for %4").arg(r).arg(c).arg(height(r, c)).arg(expected)));
+            }
+        }
+    }
+
+    void useHeightmapAppliesItAsTheInspectorDoes()
+    {
+        click("cmdHeightMapCreate");
+        dropFile(exampleMap);
+        QCOMPARE(widget<QLineEdit>("txtHeightMap")->text(), QStringLiteral("square_arcs.map"));
+        QCOMPARE(heightTable()->columnCount(), 5);
+        QCOMPARE(height(4, 0), -0.08);
+        leaveHeightmapMode();
+
+        const QStringList program = commandsOf(programTable());
+        auto *use = widget<QCheckBox>("chkHeightMapUse");
+        use->click();
+        const QStringList compensated = commandsOf(programTable());
+        QCOMPARE(compensated, inspectorCompensation(exampleMap, exampleProgram));
+        QVERIFY(widget<QWidget>("grpHeightMap")->property("overrided").toBool());
+
+        use->click();
+        QCOMPARE(commandsOf(programTable()), program);
+        QVERIFY(!widget<QWidget>("grpHeightMap")->property("overrided").toBool());
+        use->click();
+        QCOMPARE(commandsOf(programTable()), compensated);
+
+        // Entering heightmap mode shows the probing program, leaving it the compensation again.
+        widget<QAbstractButton>("cmdHeightMapMode")->click();
+        QVERIFY(commandsOf(programTable()).first().startsWith(QLatin1String("G21G90F")));
+        leaveHeightmapMode();
+        QCOMPARE(commandsOf(programTable()), compensated);
+    }
+
+    void abortDuringApplicationLeavesProgramAsItWas()
+    {
+        QStringList lines;
+        for (int i = 0; i < 12000; ++i)
+            lines << QStringLiteral("G1 X%1 Y%2 F500").arg(i % 2 ? 40 : 0).arg(i % 40);
+        dropText(lines);
+        click("cmdHeightMapCreate");
+        dropFile(exampleMap);
+        leaveHeightmapMode();
+
+        answerer->answer(QStringLiteral("Cancel"));
+        auto *use = widget<QCheckBox>("chkHeightMapUse");
+        use->click();
+        QCOMPARE(answerer->pendingAnswers(), 0);
+        QVERIFY(!use->isChecked());
+        QCOMPARE(commandsOf(programTable()), lines);
+
+        // Nothing of the abandoned result stays: the next application starts afresh.
+        use->click();
+        QVERIFY(use->isChecked());
+        QVERIFY(commandsOf(programTable()).size() > lines.size());
+        QVERIFY(commandsOf(programTable()).first().startsWith(QLatin1String("G1F500X0.000Y0.000Z")));
+    }
+};
+
+MIRABEL_TEST_MAIN(tst_HeightmapWindow)
+#include "tst_heightmapwindow.moc"
