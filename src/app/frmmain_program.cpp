@@ -551,6 +551,9 @@ void frmMain::placeSelectionMarker(int line)
         if (currentDrawer->ignoreZ())
             marker.setZ(0);
     }
+    // The view paints only what changed.
+    if (marker == selectionDrawer.markerPosition())
+        return;
     selectionDrawer.setMarkerPosition(marker);
     selectionDrawer.requestUpdate();
 }
