@@ -1,22 +1,31 @@
-// Loading a program: every text line read, trimmed, stripped, split and parsed into a row
-// (what the program table keeps), then the view segments built and the time estimated.
-// The baseline reads and trims the same lines and keeps the trimmed text. Programs are
-// generated (100 k and 1 M lines) and, when the shared corpus is there, its largest files.
+// Loading a program, two ways: Load, every text line read, trimmed, stripped and parsed into
+// a row of the program table model, then the view segments built and kept and the time
+// estimated (the window's load without the window); Inspector, the mirabel-gcode executable
+// run on the file in a child process (MIRABEL_BENCH_INSPECTOR names another one, to measure
+// an older build). The baseline reads and trims the same lines and keeps the trimmed text.
+// Programs are generated at run time (100 k, 1 M and 10 M lines of finishing passes, 1 M lines
+// of arc-fitted output, and one packed line of 10 MB beside the same bytes as short lines)
+// and, when the shared corpus is there, its largest files.
+#include "benchsupport.h"
 #include "parser/gcodeloadpipeline.h"
 #include "parser/gcodeviewparse.h"
 #include "parser/programtime.h"
+#include "tables/gcodetablemodel.h"
 #include "tables/programfile.h"
+#include "tables/programloader.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTextStream>
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <sys/resource.h>
+#include <fcntl.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,116 +35,142 @@
 
 namespace {
 
-// A finishing program as CAM writes it: mostly short straight moves, an arc every 20 lines,
-// a comment and a retract every 500.
-QByteArray generatedProgram(int lineCount)
+// Arc-fitted CAM output: four straight moves to every arc, the arcs of radius 1 to 20 mm
+// sweeping up to a full turn either way, wandering within a 200 mm square.
+QByteArray arcFittedProgram(int lineCount)
 {
-    QByteArray text = "(generated)\nG21 G90 G17\nG0 Z5\nM3 S12000\n";
+    QByteArray text = "G21 G90 G17\nG0 Z5\nM3 S12000\nG1 Z-1 F800\n";
+    text.reserve(lineCount * 40);
+    quint32 seed = 20261222;
+    const auto random = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) / double(1 << 24);
+    };
+    double x = 100;
+    double y = 100;
     for (int i = 4; i < lineCount; ++i) {
-        const double x = (i % 1000) * 0.1;
-        const double y = (i / 1000) * 0.25;
-        if (i % 500 == 0)
-            text += "(pass " + QByteArray::number(i / 500) + ")\nG0 Z5\n";
-        else if (i % 20 == 0)
-            text += "G2 X" + QByteArray::number(x, 'f', 3) + " Y" + QByteArray::number(y, 'f', 3)
-                    + " I0.050 J0.000\n";
-        else
+        if (i % 5 != 0) {
+            x = qBound(0.0, x + (random() - 0.5) * 2, 200.0);
+            y = qBound(0.0, y + (random() - 0.5) * 2, 200.0);
             text += "G1 X" + QByteArray::number(x, 'f', 3) + " Y" + QByteArray::number(y, 'f', 3)
-                    + " Z" + QByteArray::number(-1 - (i % 7) * 0.01, 'f', 3) + " F1200\n";
+                    + "\n";
+            continue;
+        }
+        const double radius = 1 + random() * 19;
+        const double toCentre = random() * 2 * M_PI;
+        const double sweep = (0.05 + random() * 0.95) * 2 * M_PI;
+        const bool clockwise = random() < 0.5;
+        const double cx = x + radius * std::cos(toCentre);
+        const double cy = y + radius * std::sin(toCentre);
+        const double endAngle = toCentre + M_PI + (clockwise ? -sweep : sweep);
+        const double ex = cx + radius * std::cos(endAngle);
+        const double ey = cy + radius * std::sin(endAngle);
+        text += (clockwise ? "G2 X" : "G3 X") + QByteArray::number(ex, 'f', 3) + " Y"
+                + QByteArray::number(ey, 'f', 3) + " I" + QByteArray::number(cx - x, 'f', 3)
+                + " J" + QByteArray::number(cy - y, 'f', 3) + "\n";
+        x = ex;
+        y = ey;
     }
     return text;
 }
 
-struct BenchProgram
+// About 10 MB of short moves, as one line or as one line each.
+QByteArray movesProgram(bool packed)
 {
-    std::string name;
-    QString path;
-};
-
-// The window reads every line of the file first, then loads them.
-QStringList readLines(const QString &path)
-{
-    return ProgramFile::readLines(path).lines;
+    QByteArray text;
+    for (int i = 0; text.size() < 10 * 1000 * 1000; ++i) {
+        text += "G1X" + QByteArray::number((i % 1000) * 0.1, 'f', 3) + "Y"
+                + QByteArray::number((i / 1000) * 0.1, 'f', 3) + "F1200";
+        text += packed ? ' ' : '\n';
+    }
+    return text + '\n';
 }
 
-// The baseline: read and trim, keeping the non-empty lines as the rows' text.
+// The baseline: the file's lines read with a default text stream and trimmed, the non-empty
+// ones kept as the rows' text.
 int readAndTrim(const QString &path)
 {
-    const QStringList lines = readLines(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    QTextStream stream(&file);
     QVector<QString> rows;
-    rows.reserve(lines.size());
-    for (const QString &line : lines) {
-        QString trimmed = line.trimmed();
+    int lines = 0;
+    while (!stream.atEnd()) {
+        QString trimmed = stream.readLine().trimmed();
+        ++lines;
         if (!trimmed.isEmpty())
             rows.append(std::move(trimmed));
     }
     benchmark::DoNotOptimize(rows.data());
-    return lines.size();
+    return lines;
 }
 
 int load(const QString &path)
 {
-    const QStringList lines = readLines(path);
+    QByteArray bytes;
+    if (!ProgramFile::readAll(path, bytes))
+        return 0;
+    ProgramFile::LineReader lines(std::move(bytes));
     GcodeLoadPipeline pipeline(300);
-    QVector<GcodeProgramRow> rows;
-    rows.reserve(lines.size());
-    GcodeProgramRow row;
-    for (const QString &line : lines) {
-        if (pipeline.addLine(line, row))
-            rows.append(row);
-    }
+    GCodeTableModel model;
+    appendProgramRows(model, lines, pipeline);
+    model.appendRow(QString(), 0);
     GcodeViewParse view;
     pipeline.buildSegments(view, 0, false);
     benchmark::DoNotOptimize(estimateProgramSeconds(view.segmentList()));
-    benchmark::DoNotOptimize(rows.data());
-    return lines.size();
+    return lines.lineCount();
 }
 
-// A field of /proc/self/status in bytes ("VmRSS", "VmHWM").
-long statusBytes(const char *field)
+QString inspectorPath()
 {
-    long kilobytes = 0;
-    if (FILE *status = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        const size_t length = std::strlen(field);
-        while (std::fgets(line, sizeof line, status)) {
-            if (std::strncmp(line, field, length) == 0 && line[length] == ':')
-                kilobytes = std::atol(line + length + 1);
-        }
-        std::fclose(status);
-    }
-    return kilobytes * 1024;
+    const QString chosen = qEnvironmentVariable("MIRABEL_BENCH_INSPECTOR");
+    return chosen.isEmpty() ? QStringLiteral(MIRABEL_BINARY_DIR "/bin/mirabel-gcode") : chosen;
 }
 
-// Growth of the resident set's high-water mark over one run, in a child process: freed
-// memory is given back and the mark reset first, so earlier runs leave nothing behind.
-double peakBytesPerLine(int (*run)(const QString &), const QString &path)
+// One run of the inspector on the file, its output thrown away: wall time and peak resident
+// size of the child.
+struct ChildRun
 {
-    int channel[2];
-    if (pipe(channel) != 0)
-        return 0;
+    double seconds = 0;
+    long peakBytes = 0;
+};
+
+ChildRun runInspector(const QString &path)
+{
+    const QByteArray program = QFile::encodeName(inspectorPath());
+    const QByteArray file = QFile::encodeName(path);
+    const auto start = std::chrono::steady_clock::now();
     const pid_t child = fork();
     if (child == 0) {
-        malloc_trim(0);
-        if (FILE *clear = std::fopen("/proc/self/clear_refs", "w")) {
-            std::fputs("5", clear); // resets the high-water mark to the current size
-            std::fclose(clear);
-        }
-        const long before = statusBytes("VmRSS");
-        const int lines = run(path);
-        const double perLine = lines > 0 ? double(statusBytes("VmHWM") - before) / lines : 0;
-        if (write(channel[1], &perLine, sizeof perLine) != sizeof perLine)
-            _exit(1);
-        _exit(0);
+        const int null = ::open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        execl(program.constData(), program.constData(), file.constData(), static_cast<char *>(nullptr));
+        _exit(127);
     }
-    close(channel[1]);
-    double perLine = 0;
-    if (child < 0 || read(channel[0], &perLine, sizeof perLine) != sizeof perLine)
-        perLine = 0;
-    close(channel[0]);
-    if (child > 0)
-        waitpid(child, nullptr, 0);
-    return perLine;
+    ChildRun run;
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status)
+        || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "the inspector failed on %s\n", file.constData());
+        return run;
+    }
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.peakBytes = usage.ru_maxrss * 1024;
+    return run;
+}
+
+void runInspectorBenchmark(benchmark::State &state, const QString &path, int lines)
+{
+    ChildRun run;
+    for (auto _ : state) {
+        run = runInspector(path);
+        state.SetIterationTime(run.seconds);
+    }
+    state.SetItemsProcessed(state.iterations() * lines);
+    state.counters["lines"] = lines;
+    state.counters["peakBytesPerLine"] = lines > 0 ? double(run.peakBytes) / lines : 0;
 }
 
 void runLoad(benchmark::State &state, int (*run)(const QString &), const QString &path)
@@ -148,6 +183,13 @@ void runLoad(benchmark::State &state, int (*run)(const QString &), const QString
     state.counters["peakBytesPerLine"] = peakBytesPerLine(run, path);
 }
 
+// "Load/generated_1000k/min_time:1.000" without what Google Benchmark adds to the name.
+std::string wayAndProgram(const std::string &name)
+{
+    const size_t slash = name.find('/');
+    return name.substr(0, name.find('/', slash + 1));
+}
+
 // Prints, after the usual table, every load's rate as a ratio to its baseline.
 class RatioReporter : public benchmark::ConsoleReporter
 {
@@ -158,7 +200,7 @@ public:
         for (const Run &run : runs) {
             const auto rate = run.counters.find("items_per_second");
             if (rate != run.counters.end())
-                rates[run.benchmark_name()] = rate->second;
+                rates[wayAndProgram(run.benchmark_name())] = rate->second;
         }
     }
 
@@ -168,15 +210,26 @@ public:
         std::printf("\n%-60s %14s %16s\n", "load", "lines/s", "time / baseline");
         for (const auto &entry : rates) {
             const std::string &name = entry.first;
-            if (name.rfind("Load/", 0) != 0)
+            const size_t slash = name.find('/');
+            if (name.rfind("ReadAndTrim/", 0) == 0 || slash == std::string::npos)
                 continue;
-            const auto baseline = rates.find("ReadAndTrim/" + name.substr(5));
-            if (baseline == rates.end() || entry.second == 0)
-                continue;
-            std::printf("%-60s %14.0f %15.2fx\n", name.c_str(), double(entry.second),
-                        double(baseline->second) / double(entry.second));
+            const auto baseline = rates.find("ReadAndTrim/" + name.substr(slash + 1));
+            if (baseline != rates.end() && entry.second > 0)
+                std::printf("%-60s %14.0f %15.2fx\n", name.c_str(), double(entry.second),
+                            double(baseline->second) / double(entry.second));
+        }
+        // The same bytes as one line and as short lines, by the bytes each takes per second.
+        for (const char *way : {"Load/", "Inspector/"}) {
+            const auto packed = rates.find(std::string(way) + "packed_10MB");
+            const auto lines = rates.find(std::string(way) + "short_lines_10MB");
+            if (packed != rates.end() && lines != rates.end() && packed->second > 0)
+                std::printf("%-60s %31.2fx\n", (std::string(way) + "packed ÷ short lines (time)").c_str(),
+                            double(lines->second) / double(packed->second) * packedLines / shortLines);
         }
     }
+
+    int packedLines = 1;
+    int shortLines = 1;
 
 private:
     std::map<std::string, double> rates;
@@ -188,40 +241,57 @@ void quietDebugMessages(QtMsgType type, const QMessageLogContext &, const QStrin
         std::fprintf(stderr, "%s\n", qPrintable(message));
 }
 
+void writeProgram(std::vector<BenchProgram> &programs, const QTemporaryDir &folder,
+                  const std::string &name, const QByteArray &text)
+{
+    const QString path = folder.filePath(QString::fromStdString(name) + QStringLiteral(".nc"));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size())
+        programs.push_back({name, path});
+}
+
+int lineCountOf(const QString &path)
+{
+    QByteArray bytes;
+    return ProgramFile::readAll(path, bytes) ? ProgramFile::LineReader(bytes).lineCount() : 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     qInstallMessageHandler(quietDebugMessages);
     QTemporaryDir folder;
-    std::vector<BenchProgram> programs;
-    for (const int lines : {100000, 1000000}) {
-        const QString path = folder.filePath(QStringLiteral("generated_%1.nc").arg(lines));
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly) && file.write(generatedProgram(lines)) > 0)
-            programs.push_back({"generated_" + std::to_string(lines / 1000) + "k", path});
-    }
-    // The corpus files above 500 kB, the long programs a load has to cope with, named by
-    // their line count (the corpus manifest tells which is which).
-    const QDir corpus(QDir::cleanPath(QStringLiteral(MIRABEL_SHARED_DIR "/corpus")));
-    for (const QFileInfo &info : corpus.entryInfoList(QDir::Files, QDir::Size)) {
-        if (info.size() > 500 * 1024 && info.suffix() != QLatin1String("md")) {
-            const int lines = readLines(info.filePath()).size();
-            programs.push_back({"corpus_" + std::to_string(lines) + "_lines", info.filePath()});
-        }
-    }
+    std::vector<BenchProgram> programs = benchPrograms(folder);
+    writeProgram(programs, folder, "generated_10000k", generatedProgram(10000000));
+    writeProgram(programs, folder, "arc_fitted_1000k", arcFittedProgram(1000000));
+    writeProgram(programs, folder, "packed_10MB", movesProgram(true));
+    writeProgram(programs, folder, "short_lines_10MB", movesProgram(false));
 
+    RatioReporter reporter;
     for (const BenchProgram &program : programs) {
-        benchmark::RegisterBenchmark(("ReadAndTrim/" + program.name).c_str(), runLoad, readAndTrim,
-                                     program.path)
+        const int lines = lineCountOf(program.path);
+        if (program.name == "packed_10MB")
+            reporter.packedLines = lines;
+        if (program.name == "short_lines_10MB")
+            reporter.shortLines = lines;
+        const bool huge = lines > 2000000;
+        for (const auto &way : {std::make_pair("ReadAndTrim/", readAndTrim), std::make_pair("Load/", load)}) {
+            auto *benchmark = benchmark::RegisterBenchmark((way.first + program.name).c_str(), runLoad,
+                                                           way.second, program.path);
+            benchmark->Unit(benchmark::kMillisecond);
+            if (huge)
+                benchmark->Iterations(1);
+            else
+                benchmark->MinTime(1.0);
+        }
+        benchmark::RegisterBenchmark(("Inspector/" + program.name).c_str(), runInspectorBenchmark,
+                                     program.path, lines)
             ->Unit(benchmark::kMillisecond)
-            ->MinTime(1.0);
-        benchmark::RegisterBenchmark(("Load/" + program.name).c_str(), runLoad, load, program.path)
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(1.0);
+            ->UseManualTime()
+            ->Iterations(huge ? 1 : 3);
     }
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -161,25 +161,38 @@ void appendCorner(std::string &out, const QVector3D &corner)
     out += ']';
 }
 
-std::string summaryJson(const GcodeLoadPipeline &pipeline, GcodeParser &parser,
-                        const GcodeViewParse &view)
+// What the summary says of the segments, summed as they are made: the inspector keeps none,
+// so that its memory does not grow with the pieces of the arcs.
+struct SegmentTally
 {
-    const QVector<PathSegment> &segments = view.segmentList();
-    const int arcSegments = int(std::count_if(segments.cbegin(), segments.cend(),
-                                              [](const PathSegment &s) { return s.isArc; }));
+    qint64 segments = 0;
+    qint64 arcSegments = 0;
+    ProgramTimeEstimate estimate;
+
+    void add(const PathSegment &segment)
+    {
+        ++segments;
+        arcSegments += segment.isArc;
+        estimate.add(segment);
+    }
+};
+
+std::string summaryJson(const GcodeLoadPipeline &pipeline, GcodeParser &parser,
+                        const GcodeViewParse &view, const SegmentTally &tally)
+{
     std::string out = "{\n";
     out += "  \"lines\": " + std::to_string(pipeline.linesRead()) + ",\n";
     out += "  \"rows\": " + std::to_string(pipeline.rowCount()) + ",\n";
     out += "  \"points\": " + std::to_string(parser.points().size() - 1) + ",\n";
-    out += "  \"segments\": " + std::to_string(segments.size()) + ",\n";
-    out += "  \"arcSegments\": " + std::to_string(arcSegments) + ",\n";
+    out += "  \"segments\": " + std::to_string(tally.segments) + ",\n";
+    out += "  \"arcSegments\": " + std::to_string(tally.arcSegments) + ",\n";
     out += "  \"extents\": {\"min\": ";
     appendCorner(out, view.minimumCorner());
     out += ", \"max\": ";
     appendCorner(out, view.maximumCorner());
     out += "},\n  \"shortestSegment\": ";
     appendJsonNumber(out, view.shortestSegment());
-    out += ",\n  \"estimatedSeconds\": " + std::to_string(estimateProgramSeconds(segments));
+    out += ",\n  \"estimatedSeconds\": " + std::to_string(tally.estimate.seconds());
     out += ",\n  \"warnings\": [";
     const char *separator = "\n    ";
     for (const GcodeLoadWarning &warning : pipeline.warnings()) {
@@ -198,30 +211,43 @@ std::string summaryJson(const GcodeLoadPipeline &pipeline, GcodeParser &parser,
     return out;
 }
 
-void printSegments(const QVector<PathSegment> &segments)
+// One CSV line per segment, written out in blocks as the segments are made.
+class SegmentPrinter
 {
-    std::string out = "pathIndex,startX,startY,startZ,endX,endY,endZ,isArc,rapid,zOnly,metric,"
-                      "absolute\n";
-    for (const PathSegment &s : segments) {
-        out += std::to_string(s.pathIndex);
+public:
+    SegmentPrinter()
+        : m_out("pathIndex,startX,startY,startZ,endX,endY,endZ,isArc,rapid,zOnly,metric,absolute\n")
+    {
+    }
+    ~SegmentPrinter() { flush(); }
+
+    void print(const PathSegment &s)
+    {
+        m_out += std::to_string(s.pathIndex);
         for (const QVector3D *point : {&s.start, &s.end}) {
             for (int axis = 0; axis < 3; ++axis) {
-                out += ',';
-                appendNumber(out, (*point)[axis]);
+                m_out += ',';
+                appendNumber(m_out, (*point)[axis]);
             }
         }
         for (const bool flag : {s.isArc, s.rapid, s.zOnly, s.metric, s.absolute}) {
-            out += ',';
-            out += flag ? '1' : '0';
+            m_out += ',';
+            m_out += flag ? '1' : '0';
         }
-        out += '\n';
-        if (out.size() > (1 << 16)) {
-            std::fwrite(out.data(), 1, out.size(), stdout);
-            out.clear();
-        }
+        m_out += '\n';
+        if (m_out.size() > (1 << 16))
+            flush();
     }
-    std::fwrite(out.data(), 1, out.size(), stdout);
-}
+
+private:
+    void flush()
+    {
+        std::fwrite(m_out.data(), 1, m_out.size(), stdout);
+        m_out.clear();
+    }
+
+    std::string m_out;
+};
 
 void printWarning(const QString &text)
 {
@@ -338,14 +364,22 @@ int main(int argc, char *argv[])
     pipeline.noteLeftOutNulBytes(reader.nulCount());
 
     GcodeViewParse view;
-    pipeline.buildSegments(view, options.arcPrecision, options.arcDegreeMode);
     if (!options.heightmapFile.isEmpty()) {
+        // The rewrite reads the kept segments.
+        pipeline.buildSegments(view, options.arcPrecision, options.arcDegreeMode);
         printCompensatedProgram(pipeline, program, view.segmentList(), surface);
-    } else if (options.segments) {
-        printSegments(view.segmentList());
-    } else {
-        const std::string summary = summaryJson(pipeline, pipeline.parser(), view);
-        std::fwrite(summary.data(), 1, summary.size(), stdout);
+        return 0;
     }
+    if (options.segments) {
+        SegmentPrinter printer;
+        pipeline.streamSegments(view, options.arcPrecision, options.arcDegreeMode,
+                                [&printer](const PathSegment &segment) { printer.print(segment); });
+        return 0;
+    }
+    SegmentTally tally;
+    pipeline.streamSegments(view, options.arcPrecision, options.arcDegreeMode,
+                            [&tally](const PathSegment &segment) { tally.add(segment); });
+    const std::string summary = summaryJson(pipeline, pipeline.parser(), view, tally);
+    std::fwrite(summary.data(), 1, summary.size(), stdout);
     return 0;
 }

@@ -1,5 +1,6 @@
-// Program text of any kind through the whole load: it must never crash, hang or leave a
-// segment that cannot be drawn.
+// Program text of any kind through the whole load: it must never crash, hang, leave a
+// segment that cannot be drawn, or cut arcs into more pieces than the budget allows (a
+// budget far below the window's, so that small inputs reach it). Seeds: seeds/fuzz_gcode/.
 #include "parser/gcodeloadpipeline.h"
 #include "parser/gcodeviewparse.h"
 #include "parser/programtime.h"
@@ -35,12 +36,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QString command;
     for (const QString &line : text.split(QLatin1Char('\n')))
         pipeline.addLine(line, command);
+    constexpr int Budget = 100000;
     GcodeViewParse view;
+    view.setSegmentBudget(Budget);
     pipeline.buildSegments(view, precision, degreeMode);
     for (const PathSegment &segment : view.segmentList()) {
         if (!isFinite(segment.start) || !isFinite(segment.end))
             std::abort();
     }
+    // Past the budget every arc is cut into at most eight pieces.
+    const qint64 points = qint64(pipeline.parser().points().size());
+    if (view.segmentList().size() > Budget + 8 * points)
+        std::abort();
     estimateProgramSeconds(view.segmentList(), 0.5, 2.0);
     return 0;
 }

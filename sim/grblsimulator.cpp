@@ -29,7 +29,9 @@ GrblSimulator::GrblSimulator(const SimOptions &options, QObject *parent)
     if (options.homingEnabled)
         m_settings.store(22, 1);
     const double plane = options.surfaceZ;
-    m_surface = [plane](double, double) { return plane; };
+    const double slopeX = options.surfaceSlopeX;
+    const double slopeY = options.surfaceSlopeY;
+    m_surface = [plane, slopeX, slopeY](double x, double y) { return plane + slopeX * x + slopeY * y; };
     if (!options.recordFile.isEmpty()) {
         m_record.setFileName(options.recordFile);
         m_record.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
@@ -220,6 +222,7 @@ void GrblSimulator::receive(const QByteArray &bytes)
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
         if (isRealtime(byte)) {
+            m_realtimeReceived.append(c);
             handleRealtime(byte);
             continue;
         }

@@ -46,6 +46,8 @@ public:
 
     // Records for tests and for the operator.
     QByteArrayList receivedLines() const { return m_receivedLines; }
+    // Every real-time byte received, in order.
+    QByteArray realtimeBytesReceived() const { return m_realtimeReceived; }
     qint64 bytesLost() const { return m_receiveBuffer.bytesLost(); }
     Axes machinePosition() const { return m_planner.position(); }
     Axes workPosition() const;
@@ -170,6 +172,7 @@ private:
 
     qint64 m_linesReceived = 0;
     QByteArrayList m_receivedLines;
+    QByteArray m_realtimeReceived;
     QFile m_record;
     QRandomGenerator m_noise;
 

@@ -79,6 +79,15 @@ SimOptions readOptions(const QCommandLineParser &parser)
     options.speed = numberOption(parser, QStringLiteral("speed"), 1.0, 0.01, 100000.0);
     options.homingEnabled = parser.isSet(QStringLiteral("homing"));
     options.surfaceZ = numberOption(parser, QStringLiteral("surface"), options.surfaceZ, -10000.0, 10000.0);
+    if (parser.isSet(QStringLiteral("surface-slope"))) {
+        const QStringList slopes = parser.value(QStringLiteral("surface-slope")).split(QLatin1Char(','));
+        bool xOk = false;
+        bool yOk = false;
+        options.surfaceSlopeX = slopes.value(0).toDouble(&xOk);
+        options.surfaceSlopeY = slopes.value(1).toDouble(&yOk);
+        if (slopes.size() != 2 || !xOk || !yOk || qAbs(options.surfaceSlopeX) > 1 || qAbs(options.surfaceSlopeY) > 1)
+            fail(QStringLiteral("--surface-slope is SX,SY, each from -1 to 1"));
+    }
     options.dropAfter = positiveInt(parser, QStringLiteral("drop-after"));
     options.resetAfter = positiveInt(parser, QStringLiteral("reset-after"));
     if (parser.isSet(QStringLiteral("error-on"))) {
@@ -122,8 +131,11 @@ int main(int argc, char *argv[])
         {QStringLiteral("axes"), QStringLiteral("3 (X Y Z, default) or 5 (adds A and B)."), QStringLiteral("N"),
          QStringLiteral("3")},
         {QStringLiteral("homing"), QStringLiteral("Homing enabled ($22=1): starts in Alarm until $H or $X.")},
-        {QStringLiteral("surface"), QStringLiteral("Machine Z of the flat surface the probe touches (default -15)."),
+        {QStringLiteral("surface"), QStringLiteral("Machine Z of the surface the probe touches, at X0 Y0 (default -15)."),
          QStringLiteral("Z")},
+        {QStringLiteral("surface-slope"),
+         QStringLiteral("The surface rises SX mm per mm along X and SY along Y (default 0,0: flat)."),
+         QStringLiteral("SX,SY")},
         {QStringLiteral("drop-after"), QStringLiteral("Close the link once after N lines."), QStringLiteral("N")},
         {QStringLiteral("reset-after"), QStringLiteral("Restart by itself once after N lines."), QStringLiteral("N")},
         {QStringLiteral("error-on"), QStringLiteral("Answer line K with error CODE (default 20) instead of running it."),

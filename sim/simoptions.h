@@ -14,7 +14,9 @@ struct SimOptions
     int axes = 3;               // 3 (X Y Z) or 5 (adds A and B)
     double speed = 1.0;         // simulated seconds per real second
     bool homingEnabled = false; // $22 at power-up: starts in Alarm until $H or $X
-    double surfaceZ = -15.0;    // default probe surface: a plane at this machine Z
+    double surfaceZ = -15.0;    // default probe surface: a plane at this machine Z at X0 Y0,
+    double surfaceSlopeX = 0.0; // rising by these millimetres per millimetre along X
+    double surfaceSlopeY = 0.0; // and along Y
     int dropAfter = 0;          // close the link once after this many lines
     int resetAfter = 0;         // restart by itself once after this many lines
     int errorOn = 0;            // answer this line with errorCode instead of running it

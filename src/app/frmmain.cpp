@@ -51,8 +51,9 @@ frmMain::frmMain(QWidget *parent)
     if (ui->comboInterface->currentText() == QLatin1String("ETHERNET"))
         ui->comboBaud->setEnabled(false);
 
-    // TODO: the panels, user command buttons, override slider boxes, jog controls, table
-    // shortcuts and context menu and the "Send from current line" menu of cmdFileSend.
+    // TODO: the panels, table shortcuts and context menu and the "Send from current line"
+    // menu of cmdFileSend.
+    setupManualControls();
     setupVisualizer();
     setupHeightMap();
     ui->cboCommand->setStyleSheet(QStringLiteral(
@@ -76,9 +77,12 @@ frmMain::frmMain(QWidget *parent)
     // TODO: the program editing: dataChanged of the three program models to onTableCellChanged.
     ui->tblProgram->hideColumn(4);
     ui->tblProgram->hideColumn(5);
+    showUserCommandCaptions();
     updateControlsState();
 
-    // TODO: the keyboard jogging event filter.
+    for (QObject *watched : {static_cast<QObject *>(this), static_cast<QObject *>(ui->tblProgram),
+                             static_cast<QObject *>(ui->cboJogStep), static_cast<QObject *>(ui->cboJogFeed)})
+        watched->installEventFilter(this);
 
     setupDialogueTimers();
 
@@ -92,14 +96,14 @@ frmMain::frmMain(QWidget *parent)
     timerUpdateSpindleParser.start();
     timerStatusQuery.start();
     timerSendSerial.start();
-    // TODO: the rotary jog repeat timer's slot.
+    connect(&rotaryJogTimer, &QTimer::timeout, this, &frmMain::shoudong_lianxu_shijian);
 
     setWindowTitle(tr("Mirabel32_GRBL_HAL优化定制版") + tr("  版本:") + QStringLiteral("1.51"));
 
     ui->tblProgram->setShowGrid(false);
     ui->tblProgram->setColumnWidth(0, 80);
     ui->tblProgram->setColumnWidth(1, 600);
-    // TODO: the jog step and feed lists.
+    fillJogLists();
     ui->glwVisualizer->showIsometricView();
     loadToolSetterFile();
 }
@@ -276,6 +280,13 @@ void frmMain::closeEvent(QCloseEvent *event)
     QMainWindow::closeEvent(event);
 }
 
+bool frmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (filterKeyboardJog(watched, event))
+        return true;
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void frmMain::timerEvent(QTimerEvent *event)
 {
     if (event->timerId() == timerToolAnimation.timerId()) {
@@ -344,5 +355,5 @@ void frmMain::updateControlsState()
         button->ensurePolished();
     }
     updateHeightMapControlsState();
-    // TODO: the jogging: the jog selectors' editability and font size.
+    setJogSelectorsEditable(!ui->chkKeyboardControl->isChecked());
 }

@@ -2,7 +2,9 @@
 
 #include "dialogue/commandqueue.h"
 #include "dialogue/jobrules.h"
+#include "dialogue/jogrules.h"
 #include "dialogue/lostreplies.h"
+#include "dialogue/manualcommands.h"
 #include "dialogue/statusreport.h"
 #include "drawers/gcodedrawer.h"
 #include "drawers/heightmapborderdrawer.h"
@@ -124,9 +126,6 @@ private:
     bool heightMapMode = false;
     bool toolChangeHold = false;
     bool spindleClockwise = true;
-    bool zeroXPending = false;
-    bool zeroYPending = false;
-    bool zeroZPending = false;
     bool storedKeyboardControl = false;
     int nextJobRow = 0;
     int lastProcessedRow = 0;
@@ -448,6 +447,102 @@ private:
     bool heightMapChanged = false;
 
     // ---- Manual control: jog, spindle, overrides, zeroing (app/frmmain_manual.cpp)
+public:
+    // One jog command from the held directions; the reply to a continuous segment calls it
+    // again for the next one.
+    void sendJogStep();
+    void updateJogTitle();
+    // A tool change ends a held Z jog: the tool is changed by hand meanwhile.
+    void releaseZJog() { heldDirections.releaseAxis(2); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private slots:
+    void on_cmdXPlus_pressed();
+    void on_cmdXPlus_released();
+    void on_cmdXMinus_pressed();
+    void on_cmdXMinus_released();
+    void on_cmdYPlus_pressed();
+    void on_cmdYPlus_released();
+    void on_cmdYMinus_pressed();
+    void on_cmdYMinus_released();
+    void on_cmdZPlus_pressed();
+    void on_cmdZPlus_released();
+    void on_cmdZMinus_pressed();
+    void on_cmdZMinus_released();
+    void on_pushButton_3_pressed();
+    void on_pushButton_3_released();
+    void on_pushButton_6_pressed();
+    void on_pushButton_6_released();
+    void on_pushButton_5_pressed();
+    void on_pushButton_5_released();
+    void on_pushButton_4_pressed();
+    void on_pushButton_4_released();
+    void shoudong_lianxu_shijian();
+    void on_cmdStop_clicked();
+    void on_chkKeyboardControl_toggled(bool checked);
+
+    void on_cmdSpindle_clicked(bool checked);
+    void on_cmdSpindle_toggled(bool checked);
+    void on_grpSpindle_toggled(bool expanded);
+    void on_grpOverriding_toggled(bool expanded);
+    void on_grpUserCommands_toggled(bool expanded);
+    void onOverridingToggled();
+
+    void on_cmdHome_clicked();
+    void on_cmdUnlock_clicked();
+    void on_cmdZeroX_clicked();
+    void on_cmdZeroY_clicked();
+    void on_cmdZeroZ_clicked();
+    void on_cmdTouch_clicked();
+    void on_cmdSafePosition_clicked();
+    void on_cmdRestoreOrigin_clicked();
+    void on_btnSetCoord_clicked();
+    void on_btnSaveCoord_clicked();
+
+private:
+    // Constructor steps: the slider boxes, the panels' connections, the user buttons and the
+    // jog selectors; the jog lists come last, after the settings.
+    void setupManualControls();
+    void fillJogLists();
+    void setJogSelectorsEditable(bool editable);
+    void pressJog(JogRules::Direction direction);
+    void releaseJog(JogRules::Direction direction);
+    void pressRotary(JogRules::Rotary rotary);
+    void releaseRotary();
+    // The window lost the keyboard and the mouse: a release may never come.
+    void cancelHeldJog();
+    // Keyboard control and the deactivation of the window; true swallows the event.
+    bool continuousJogInFlight() const;
+    bool rotarySegmentWaiting() const;
+    bool filterKeyboardJog(QObject *watched, QEvent *event);
+    void runKeyAction(JogRules::KeyAction action);
+
+    void showSpindleTitle();
+    void markPanel(QWidget *panel, bool marked);
+    void recomputeEstimate();
+    // Called by the status report handler with the overrides the controller reported.
+    void stepOverrides(const Overrides &reported);
+    void sendOverrideByte(std::optional<char> byte);
+
+    void runUserCommand(int index);
+    void showUserCommandCaptions();
+    // The settings apply step: tips and enabled state of the user buttons.
+    void applyUserCommandButtons();
+    void queueCommandList(const QString &text);
+    void zeroAxis(int axis);
+
+    // Called by the reply processor: the reactions to replies of manual commands.
+    void followManualReply(const CommandEntry &head);
+    void followOffsetsReply();
+    void showReportedSpindleSpeed();
+
+    JogRules::HeldDirections heldDirections;    // jogVector is their sum
+    std::optional<JogRules::Rotary> rotaryJogDirection;
+    bool rotaryCancelOnReply = false;   // cancel once the segment still on its way is answered
+    bool absoluteCoordinates = false;   // the "$G" reply of keyboard control showed G90
+    ManualCommands::ZeroRequests zeroRequests;
 
     // ---- Layout: panels, console, splitters (app/frmmain_layout.cpp)
 

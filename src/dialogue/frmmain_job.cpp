@@ -320,7 +320,7 @@ void frmMain::followParserStateReply(const CommandEntry &head)
         parserStateLine = response.section(replySeparator(), 0, 0);
         ui->glwVisualizer->setParserStateText(parserStateLine);
     }
-    // TODO: the feature replies: the spindle slider box shows the reported speed.
+    showReportedSpindleSpeed();
     if (head.command == QLatin1String("$G") && head.tableIndex == ParserTickMarker && jobRunning)
         saveParserState();
 }

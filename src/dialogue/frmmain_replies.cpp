@@ -130,8 +130,8 @@ void frmMain::processReply(const QString &line)
 
 void frmMain::completeReply(const CommandEntry &head)
 {
-    // TODO: the feature replies: tool change confirmation, keyboard-control query,
-    // continuous jog, the spindle speed, offsets after zeroing and homing done.
+    // TODO: the feature replies: tool change confirmation.
+    followManualReply(head);
     followParserStateReply(head);
     if (head.command == resetCommandText()) {
         controllerReady = true;

@@ -96,7 +96,7 @@ void frmMain::processStatusReport(const QString &line)
     showToolFromStatus(state);
 
     if (report.overrides) {
-        // TODO: the overrides: the feed, spindle and rapid override steps.
+        stepOverrides(report.overrides.value());
         if (report.accessories)
             spindleClockwise = status.spindleClockwise;
         showOverridesAndAccessories(status);

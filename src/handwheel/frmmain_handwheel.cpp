@@ -112,8 +112,9 @@ void frmMain::applyPendantAction(const PendantAction &action, bool echo)
         sendRealtime('!');
         return;
     case PendantAction::Kind::Stop:
-        // TODO: the jog controls' stop action (queues emptied, jog cancel byte); it would
-        // also empty a running job's rows, so it is left out during a job.
+        // The stop empties the queues, which would drop a running job's rows.
+        if (!jobRunning)
+            on_cmdStop_clicked();
         return;
     case PendantAction::Kind::Nothing:
         return;

@@ -60,7 +60,7 @@ void frmMain::finishToolChange(bool confirmed)
 {
     const bool rowKeptBack = toolChangePrompt.isRowKeptBack();
     toolChangePrompt.answered();
-    // TODO: the continuous jogging: its jog vector's Z component back to 0.
+    releaseZJog();
     if (!rowKeptBack) {
         // grblHAL takes the acknowledgement, then goes on with the program at cycle start.
         sendRealtime(toolChangeAcknowledgeByte);

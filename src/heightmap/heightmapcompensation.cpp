@@ -6,6 +6,7 @@
 #include <QtNumeric>
 
 #include <cmath>
+#include <charconv>
 
 namespace Heightmap {
 
@@ -89,7 +90,16 @@ QString pieceCoordinates(const PathSegment &piece)
     QVector3D p = piece.absolute ? piece.end : piece.end - piece.start;
     if (!piece.metric)
         p /= 25.4f;
-    return QStringLiteral("X%1Y%2Z%3").arg(p.x(), 0, 'f', 3).arg(p.y(), 0, 'f', 3).arg(p.z(), 0, 'f', 3);
+    // Formatted without QString::arg and independent of the C locale: this runs for every
+    // piece of a program of millions of rows.
+    char text[128];
+    char *end = text;
+    const char letters[] = {'X', 'Y', 'Z'};
+    for (int axis = 0; axis < 3; ++axis) {
+        *end++ = letters[axis];
+        end = std::to_chars(end, text + sizeof text, double(p[axis]), std::chars_format::fixed, 3).ptr;
+    }
+    return QString::fromLatin1(text, int(end - text));
 }
 
 class Rewriter

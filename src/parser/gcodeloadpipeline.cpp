@@ -58,6 +58,18 @@ void GcodeLoadPipeline::noteLeftOutNulBytes(int count)
 void GcodeLoadPipeline::buildSegments(GcodeViewParse &view, double arcPrecision, bool degreeMode)
 {
     view.buildSegments(m_parser, arcPrecision, degreeMode);
+    takeSegmentWarnings(view);
+}
+
+void GcodeLoadPipeline::streamSegments(GcodeViewParse &view, double arcPrecision, bool degreeMode,
+                                       const std::function<void(const PathSegment &)> &sink)
+{
+    view.streamSegments(m_parser, arcPrecision, degreeMode, sink);
+    takeSegmentWarnings(view);
+}
+
+void GcodeLoadPipeline::takeSegmentWarnings(const GcodeViewParse &view)
+{
     if (m_firstUnlistedWordRow > 0)
         addWarning(m_firstUnlistedWordRow,
                    QStringLiteral("this and %1 more rows have words without a number (read as 0)")

@@ -6,7 +6,10 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 class GcodeViewParse;
+struct PathSegment;
 
 // One program row made by the load pipeline, ready for the program table.
 struct GcodeProgramRow
@@ -49,6 +52,9 @@ public:
     // Builds the view segments of the rows taken so far (the caller clears the view first)
     // and adds their warnings to warnings().
     void buildSegments(GcodeViewParse &view, double arcPrecision, bool degreeMode);
+    // The same, handing the segments to sink instead of keeping them in the view.
+    void streamSegments(GcodeViewParse &view, double arcPrecision, bool degreeMode,
+                        const std::function<void(const PathSegment &)> &sink);
 
     // At most MaxWarnings problems are kept; suppressedWarnings() counts the rest. Words
     // without a number, common in damaged files, are listed for MaxWordWarnings rows and
@@ -59,6 +65,7 @@ public:
     int suppressedWarnings() const { return m_suppressedWarnings; }
 
 private:
+    void takeSegmentWarnings(const GcodeViewParse &view);
     int rowOfPoint(int pointIndex) const;
     void addWarning(int row, const QString &text);
     void warnWordsWithoutNumber(const GcodeLineWords &words);

@@ -4,6 +4,7 @@
 #include <QVarLengthArray>
 #include <QtMath>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -353,15 +354,42 @@ double GcodePreprocessorUtils::arcSweep(double startAngle, double endAngle, bool
 int GcodePreprocessorUtils::arcPieceCount(double sweep, double radius, double minArcLength,
                                           double arcPrecision, bool degreeMode, bool *capped)
 {
+    ArcCut cut;
+    cut.minArcLength = minArcLength;
+    cut.precision = arcPrecision;
+    cut.degreeMode = degreeMode;
+    return arcPieceCount(sweep, radius, cut, capped);
+}
+
+namespace {
+
+// Pieces of an arc whose chords stay within maxError of it: a chord of angle a is
+// radius (1 - cos(a/2)) away from the arc at its middle.
+double chordErrorPieces(double sweep, double radius, double maxError)
+{
+    if (!(radius > maxError))
+        return 1;
+    return std::ceil(sweep / (2 * std::acos(1 - maxError / radius)));
+}
+
+} // namespace
+
+int GcodePreprocessorUtils::arcPieceCount(double sweep, double radius, const ArcCut &cut,
+                                          bool *capped)
+{
     double count;
-    if (degreeMode && arcPrecision > 0) {
-        count = sweep / (arcPrecision * Pi / 180);
+    if (cut.degreeMode && cut.precision > 0) {
+        count = sweep / (cut.precision * Pi / 180);
         count = count > 1 ? std::trunc(count) : 1;
     } else {
-        if (minArcLength > 0 && arcPrecision <= 0)
-            arcPrecision = minArcLength;
-        count = std::ceil(sweep * radius / arcPrecision);
+        const double chord = cut.minArcLength > 0 && cut.precision <= 0 ? cut.minArcLength
+                                                                         : cut.precision;
+        count = std::ceil(sweep * radius / chord);
+        if (cut.precision <= 0 && cut.maxChordError > 0)
+            count = std::min(count, chordErrorPieces(sweep, radius, cut.maxChordError));
     }
+    if (cut.coarse)
+        count = std::min(count, std::ceil(sweep / (Pi / 4)));
     // A non-number (no precision at all) or a count beyond the cap both mean "as fine as allowed".
     const bool overCap = !(count <= MaxArcPieces);
     if (capped)
@@ -396,6 +424,19 @@ QVector<QVector3D> GcodePreprocessorUtils::arcToPoints(int plane, const QVector3
                                                        double arcPrecision, bool degreeMode,
                                                        bool *capped)
 {
+    ArcCut cut;
+    cut.minArcLength = minArcLength;
+    cut.precision = arcPrecision;
+    cut.degreeMode = degreeMode;
+    return arcToPoints(plane, start, end, centre, clockwise, radius, cut, capped);
+}
+
+QVector<QVector3D> GcodePreprocessorUtils::arcToPoints(int plane, const QVector3D &start,
+                                                       const QVector3D &end,
+                                                       const QVector3D &centre, bool clockwise,
+                                                       double radius, const ArcCut &cut,
+                                                       bool *capped)
+{
     if (capped)
         *capped = false;
     const QVector3D p1 = toPlaneXY(plane, start);
@@ -409,7 +450,7 @@ QVector<QVector3D> GcodePreprocessorUtils::arcToPoints(int plane, const QVector3
     const double startAngle = vectorAngle(c, p1);
     const double endAngle = vectorAngle(c, p2);
     const double sweep = arcSweep(startAngle, endAngle, clockwise);
-    const int count = arcPieceCount(sweep, radius, minArcLength, arcPrecision, degreeMode, capped);
+    const int count = arcPieceCount(sweep, radius, cut, capped);
     return arcPointsInPlane(plane, p1, p2, c, clockwise, radius, startAngle, sweep, count);
 }
 

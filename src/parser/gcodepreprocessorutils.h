@@ -30,6 +30,20 @@ struct GcodeLineWords
     int storedCodes() const { return codeCount < MaxCodes ? codeCount : MaxCodes; }
 };
 
+// How an arc is cut into straight pieces. With a precision above 0 the precision decides
+// (a chord length, or in degree mode an angle); without one the chord is minArcLength long,
+// or, when maxChordError is above 0, as long as keeps every piece within that distance of
+// the true arc, never shorter than minArcLength gives. coarse caps the pieces at eight per
+// full turn, for programs past their budget of pieces.
+struct ArcCut
+{
+    double minArcLength = 0;
+    double precision = 0;
+    bool degreeMode = false;
+    double maxChordError = 0;
+    bool coarse = false;
+};
+
 // Stateless operations on G-code text and tool-path geometry. Arc plane codes:
 // 0 = XY (G17), 1 = ZX (G18), 2 = YZ (G19). Absent coordinates are NaN.
 class GcodePreprocessorUtils : public QObject
@@ -81,12 +95,16 @@ public:
     // MaxArcPieces). *capped tells whether the cap applied.
     static int arcPieceCount(double sweep, double radius, double minArcLength, double arcPrecision,
                              bool degreeMode, bool *capped = nullptr);
+    static int arcPieceCount(double sweep, double radius, const ArcCut &cut, bool *capped = nullptr);
 
     // Points along the arc, ending with the end point; empty for a NaN centre.
     static QVector<QVector3D> arcToPoints(int plane, const QVector3D &start, const QVector3D &end,
                                           const QVector3D &centre, bool clockwise, double radius,
                                           double minArcLength, double arcPrecision,
                                           bool degreeMode, bool *capped = nullptr);
+    static QVector<QVector3D> arcToPoints(int plane, const QVector3D &start, const QVector3D &end,
+                                          const QVector3D &centre, bool clockwise, double radius,
+                                          const ArcCut &cut, bool *capped = nullptr);
     // Points already mapped onto XY; they are mapped back to the plane.
     static QVector<QVector3D> arcPointsInPlane(int plane, const QVector3D &p1, const QVector3D &p2,
                                                const QVector3D &centre, bool clockwise,

@@ -61,6 +61,8 @@ GcodeViewParse::GcodeViewParse(QObject *parent)
 void GcodeViewParse::clear()
 {
     m_segments.clear();
+    m_segmentCount = 0;
+    m_overBudget = false;
     m_pointStarts.clear();
     m_minimumCorner = nanPoint();
     m_maximumCorner = nanPoint();
@@ -113,11 +115,72 @@ void GcodeViewParse::updateShortest(const PathSegment &segment)
 QVector<PathSegment> GcodeViewParse::buildSegments(GcodeParser &parser, double arcPrecision,
                                                    bool degreeMode)
 {
+    m_segments.reserve(m_segments.size() + int(parser.points().size()));
+    streamSegments(parser, arcPrecision, degreeMode,
+                   [this](const PathSegment &segment) { m_segments.append(segment); });
+    return m_segments;
+}
+
+void GcodeViewParse::emitSegment(const PathSegment &segment, const SegmentSink &sink)
+{
+    sink(segment);
+    ++m_segmentCount;
+}
+
+void GcodeViewParse::addArcSegments(const PathPoint &point, bool metric, int counter,
+                                    const QVector3D &previous, const ArcCut &fineCut,
+                                    int pointsLeft, const SegmentSink &sink)
+{
+    ArcCut cut = fineCut;
+    cut.coarse = m_overBudget;
+    bool capped = false;
+    QVector<QVector3D> chain = GcodePreprocessorUtils::arcToPoints(
+        point.plane(), previous, point.position(), point.centre(), point.clockwise(),
+        point.radius(), cut, &capped);
+    // The moves still to come keep a segment each; arcs give way first.
+    if (!m_overBudget && qint64(m_segmentCount) + chain.size() + pointsLeft > m_segmentBudget) {
+        m_overBudget = true;
+        m_warnings.append({point.index(),
+                           QStringLiteral("the program has more arc pieces than the view takes: "
+                                          "arcs from here on are drawn coarser")});
+        cut.coarse = true;
+        chain = GcodePreprocessorUtils::arcToPoints(point.plane(), previous, point.position(),
+                                                    point.centre(), point.clockwise(),
+                                                    point.radius(), cut, &capped);
+    }
+    if (capped)
+        m_warnings.append({point.index(),
+                           QStringLiteral("arc cut into %1 pieces only (the most allowed)")
+                               .arg(GcodePreprocessorUtils::MaxArcPieces)});
+    QVector3D runningStart = previous;
+    for (const QVector3D &chainPoint : qAsConst(chain)) {
+        if (!differs(chainPoint, runningStart))
+            continue;
+        PathSegment segment = segmentOf(point, metric, counter);
+        segment.start = runningStart;
+        segment.end = chainPoint;
+        segment.isArc = true;
+        segment.clockwise = point.clockwise();
+        segment.plane = qint8(point.plane());
+        extendBox(chainPoint);
+        emitSegment(segment, sink);
+        runningStart = chainPoint;
+    }
+}
+
+void GcodeViewParse::streamSegments(GcodeParser &parser, double arcPrecision, bool degreeMode,
+                                    const SegmentSink &sink)
+{
     std::deque<PathPoint> &points = parser.points();
     const int pointCount = int(points.size());
     // One slot per parser point (start point included) and one more that ends the last range.
-    m_pointStarts.fill(m_segments.size(), pointCount + 1);
-    m_segments.reserve(m_segments.size() + pointCount);
+    m_pointStarts.fill(m_segmentCount, pointCount + 1);
+
+    ArcCut cut;
+    cut.minArcLength = MinArcLength;
+    cut.precision = arcPrecision;
+    cut.degreeMode = degreeMode;
+    cut.maxChordError = MaxChordError;
 
     QVector3D previous = points.front().position();
     int counter = 0;
@@ -128,40 +191,19 @@ QVector<PathSegment> GcodeViewParse::buildSegments(GcodeParser &parser, double a
         const QVector3D current = point.position();
         const int slot = point.index();
         if (slot >= 0 && slot < pointCount)
-            m_pointStarts[slot] = m_segments.size();
+            m_pointStarts[slot] = m_segmentCount;
 
         if (!isFinitePoint(current)) {
             m_warnings.append({point.index(), QStringLiteral("move out of range is not drawn")});
         } else if (point.isArc()) {
-            bool capped = false;
-            const QVector<QVector3D> chain = GcodePreprocessorUtils::arcToPoints(
-                point.plane(), previous, current, point.centre(), point.clockwise(),
-                point.radius(), MinArcLength, arcPrecision, degreeMode, &capped);
-            if (capped)
-                m_warnings.append({point.index(),
-                                   QStringLiteral("arc cut into %1 pieces only (the most allowed)")
-                                       .arg(GcodePreprocessorUtils::MaxArcPieces)});
-            QVector3D runningStart = previous;
-            for (const QVector3D &chainPoint : chain) {
-                if (!differs(chainPoint, runningStart))
-                    continue;
-                PathSegment segment = segmentOf(point, metric, counter);
-                segment.start = runningStart;
-                segment.end = chainPoint;
-                segment.isArc = true;
-                segment.clockwise = point.clockwise();
-                segment.plane = qint8(point.plane());
-                extendBox(chainPoint);
-                m_segments.append(segment);
-                runningStart = chainPoint;
-            }
+            addArcSegments(point, metric, counter, previous, cut, pointCount - 1 - p, sink);
         } else {
             PathSegment segment = segmentOf(point, metric, counter);
             segment.start = previous;
             segment.end = current;
             extendBox(current);
             updateShortest(segment);
-            m_segments.append(segment);
+            emitSegment(segment, sink);
         }
         // Advanced for every point, drawn or not, so that a piece's pathIndex always equals the
         // index of its point (the program table relies on that).
@@ -169,8 +211,7 @@ QVector<PathSegment> GcodeViewParse::buildSegments(GcodeParser &parser, double a
         if (isFinitePoint(current))
             previous = current;
         if (slot >= 0 && slot + 1 <= pointCount)
-            m_pointStarts[slot + 1] = m_segments.size();
+            m_pointStarts[slot + 1] = m_segmentCount;
     }
-    m_pointStarts[pointCount] = m_segments.size();
-    return m_segments;
+    m_pointStarts[pointCount] = m_segmentCount;
 }

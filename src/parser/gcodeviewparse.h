@@ -1,5 +1,6 @@
 #pragma once
 
+#include "parser/gcodepreprocessorutils.h"
 #include "parser/pathsegment.h"
 
 #include <QObject>
@@ -8,7 +9,10 @@
 #include <QVector>
 #include <QVector3D>
 
+#include <functional>
+
 class GcodeParser;
+class PathPoint;
 
 // The segments made for one parser point: positions [first, last) in the segment list
 // (the pieces of one point are always consecutive).
@@ -46,14 +50,29 @@ class GcodeViewParse : public QObject
     Q_OBJECT
 
 public:
-    // The shortest chord arcs are cut into when no precision is set.
+    // Without a precision set, arcs are cut into the fewest pieces that stay within
+    // MaxChordError mm of the true arc (round at any zoom the view allows), but never into
+    // more than chords of MinArcLength mm give.
     static constexpr double MinArcLength = 0.1;
+    static constexpr double MaxChordError = 0.005;
+    // The segments of one program: past this, arcs are cut coarser (one warning), so that no
+    // program can cut arcs finely enough to exhaust memory. Straight moves always get theirs.
+    static constexpr int MaxSegments = 16 * 1000 * 1000;
+
+    using SegmentSink = std::function<void(const PathSegment &)>;
 
     explicit GcodeViewParse(QObject *parent = nullptr);
+
+    // The budget of segments for the next builds (MaxSegments unless told otherwise).
+    void setSegmentBudget(int segments) { m_segmentBudget = segments; }
 
     // Converts the parser's points to millimetres in place, appends their segments and
     // returns the list (an implicitly shared copy).
     QVector<PathSegment> buildSegments(GcodeParser &parser, double arcPrecision, bool degreeMode);
+    // The same segments, box, index and warnings, but every segment is handed to sink instead
+    // of being kept (for callers that count or list them, as the inspector does).
+    void streamSegments(GcodeParser &parser, double arcPrecision, bool degreeMode,
+                        const SegmentSink &sink);
     void clear();
 
     QVector<PathSegment> &segmentList() { return m_segments; }
@@ -75,8 +94,14 @@ public:
 private:
     void extendBox(const QVector3D &point);
     void updateShortest(const PathSegment &segment);
+    void emitSegment(const PathSegment &segment, const SegmentSink &sink);
+    void addArcSegments(const PathPoint &point, bool metric, int counter, const QVector3D &previous,
+                        const ArcCut &cut, int pointsLeft, const SegmentSink &sink);
 
     QVector<PathSegment> m_segments;
+    int m_segmentCount = 0;
+    int m_segmentBudget = MaxSegments;
+    bool m_overBudget = false;
     // m_pointStarts[i] is the position of the first piece of point i; one extra slot ends it.
     QVector<int> m_pointStarts;
     QVector3D m_minimumCorner;

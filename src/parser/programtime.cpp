@@ -2,17 +2,21 @@
 
 #include <cmath>
 
+void ProgramTimeEstimate::add(const PathSegment &segment)
+{
+    const double length = segment.length();
+    const double feed = segment.feedRate * (segment.rapid ? m_rapidFactor : m_feedFactor);
+    // A negative or infinite feed (from a malformed F word) would make time run backwards.
+    if (std::isnan(length) || !(feed > 0) || !std::isfinite(feed))
+        return;
+    m_minutes += length / feed;
+}
+
 qint64 estimateProgramSeconds(const QVector<PathSegment> &segments, double feedFactor,
                               double rapidFactor)
 {
-    double minutes = 0;
-    for (const PathSegment &segment : segments) {
-        const double length = segment.length();
-        const double feed = segment.feedRate * (segment.rapid ? rapidFactor : feedFactor);
-        // A negative or infinite feed (from a malformed F word) would make time run backwards.
-        if (std::isnan(length) || !(feed > 0) || !std::isfinite(feed))
-            continue;
-        minutes += length / feed;
-    }
-    return qint64(minutes * 60);
+    ProgramTimeEstimate estimate(feedFactor, rapidFactor);
+    for (const PathSegment &segment : segments)
+        estimate.add(segment);
+    return estimate.seconds();
 }

@@ -212,8 +212,7 @@ void frmMain::fitCommandLineHeight()
 void frmMain::applySettings()
 {
     timerStatusQuery.setInterval(m_settings->queryStateTime());
-    // TODO: the user command buttons: each cmdUser button's tool tip and enabled state from
-    // its userCommands(i).
+    applyUserCommandButtons();
 }
 
 void frmMain::saveSettings()

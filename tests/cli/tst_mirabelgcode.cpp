@@ -167,7 +167,9 @@ private slots:
         QCOMPARE(json.value("lines").toInt(), 8);
         QCOMPARE(json.value("rows").toInt(), 7);
         QCOMPARE(json.value("points").toInt(), 5);
-        const int arcPieces = int(std::ceil(M_PI * 5 / 0.1));
+        // Chords within 0.005 mm of the arc (ceil(pi 5 / 0.1) = 158 pieces while every arc was
+        // cut into 0.1 mm chords).
+        const int arcPieces = int(std::ceil(M_PI / (2 * std::acos(1 - 0.005 / 5))));
         QCOMPARE(json.value("arcSegments").toInt(), arcPieces);
         // M30 repeats the arc code without a centre and without moving: a point, no segment
         // and nothing to warn about.
@@ -223,6 +225,44 @@ private slots:
         QCOMPARE(corner(run.json(), "min"), (QVector<double>{0, 0, 0}));
     }
 
+    // Programs whose arcs used to cut into more pieces than memory holds: each loads, in
+    // pieces the budget bounds.
+    void hostileArcs_data()
+    {
+        QTest::addColumn<QByteArray>("program");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("segments");
+        QTest::addColumn<QString>("lastWarning");
+
+        QByteArray helices("G21 G90 F500\n");
+        for (int turn = 1; turn <= 10000; ++turn)
+            helices += "G2 X0 Y0 I50 J0 Z-" + QByteArray::number(turn * 0.01, 'f', 2) + "\n";
+        QTest::newRow("10 000 helical circles of radius 50")
+            << helices << QStringList() << 10000 * 223 << QString();
+        const QByteArray hugeCircle("G2 X0 Y0 I1000000 J0\n");
+        QTest::newRow("100 circles of radius 1000 km")
+            << "G21 G90 F500\n" + hugeCircle.repeated(100) << QStringList() << 100 * 31416 << QString();
+        QTest::newRow("200 of them at a 1 um precision")
+            << "G21 G90 F500\n" + hugeCircle.repeated(200) << QStringList{"--arc-precision", "0.001"}
+            << 159 * 100000 + 41 * 8 << QStringLiteral("row 161: the program has more arc pieces");
+    }
+
+    void hostileArcs()
+    {
+        QFETCH(QByteArray, program);
+        QFETCH(QStringList, options);
+        QFETCH(int, segments);
+        QFETCH(QString, lastWarning);
+        const Run run = inspect(options << writeFile(folder, "arcs.nc", program));
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.json().value("segments").toInt(), segments);
+        const QJsonArray warnings = run.json().value("warnings").toArray();
+        if (lastWarning.isEmpty())
+            QVERIFY(warnings.isEmpty());
+        else
+            QVERIFY2(warnings.last().toString().startsWith(lastWarning), qPrintable(warnings.last().toString()));
+    }
+
     void standardInputAndPipes_data()
     {
         QTest::addColumn<QString>("argument");
@@ -268,12 +308,13 @@ private slots:
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<int>("arcSegments");
         QTest::addColumn<int>("seconds");
-        // A quarter circle of radius 10 at 60 mm/min after a 10 mm rapid.
-        QTest::newRow("defaults") << QStringList{} << 158 << 15;
+        // A quarter circle of radius 10 at 60 mm/min after a 10 mm rapid; without a precision
+        // in chords within 0.005 mm of the arc (158 pieces while it was 0.1 mm chords).
+        QTest::newRow("defaults") << QStringList{} << 25 << 15;
         QTest::newRow("1 mm chords") << QStringList{"--arc-precision", "1"} << 16 << 15;
         QTest::newRow("10 degrees") << QStringList{"--arc-precision", "10", "--arc-degree-mode"}
                                     << 9 << 15;
-        QTest::newRow("rapid speed") << QStringList{"--rapid-speed", "600"} << 158 << 16;
+        QTest::newRow("rapid speed") << QStringList{"--rapid-speed", "600"} << 25 << 16;
     }
 
     void options()

@@ -243,6 +243,18 @@ private slots:
         QVERIFY(waitUntil([&] { return banners == bannersBefore + 1 && status() == QLatin1String("Idle"); }));
     }
 
+    void stopKeyCancelsAJog()
+    {
+        startController(ControllerFixture::Transport::Serial);
+        connectPendant();
+        typeCommand(QStringLiteral("$J=G91X50F10"));
+        QVERIFY(waitUntil([&] { return sim()->state() == GrblSimulator::State::Jog; }));
+        QVERIFY(pendant->send("tingzhi\n"));
+        QVERIFY(waitUntil([&] { return sim()->state() == GrblSimulator::State::Idle; }));
+        QVERIFY(sim()->realtimeBytesReceived().contains(char(0x85)));
+        QVERIFY(sim()->machinePosition()[0] < 50);
+    }
+
     void duringAJobJogsAreDroppedAndFeedHoldActs()
     {
         startController(ControllerFixture::Transport::Serial);

@@ -382,6 +382,48 @@ private slots:
         QCOMPARE(Utils::arcPieceCount(1.0, 10, 0, 0, false), Utils::MaxArcPieces);
     }
 
+    void arcCutByChordError_data()
+    {
+        QTest::addColumn<double>("radius");
+        QTest::addColumn<double>("precision");
+        QTest::addColumn<bool>("coarse");
+        QTest::addColumn<int>("pieces");
+        // Full circles. Without a precision the fewest pieces within 0.005 mm, never more than
+        // 0.1 mm chords give; a precision set keeps the chord length rule exactly.
+        QTest::newRow("radius 10") << 10.0 << 0.0 << false << 100;
+        QTest::newRow("radius 1000") << 1000.0 << 0.0 << false << 994;
+        QTest::newRow("radius 0.05: the 0.1 mm rule is fewer") << 0.05 << 0.0 << false << 4;
+        QTest::newRow("radius below the error") << 0.004 << 0.0 << false << 1;
+        QTest::newRow("precision 1 mm set") << 10.0 << 1.0 << false << 63;
+        QTest::newRow("coarse") << 1000.0 << 0.0 << true << 8;
+    }
+
+    void arcCutByChordError()
+    {
+        QFETCH(double, radius);
+        QFETCH(double, precision);
+        QFETCH(bool, coarse);
+        QFETCH(int, pieces);
+        ArcCut cut;
+        cut.minArcLength = 0.1;
+        cut.precision = precision;
+        cut.maxChordError = 0.005;
+        cut.coarse = coarse;
+        const QVector3D start(float(radius), 0, 0);
+        const Points points = Utils::arcToPoints(0, start, start, QVector3D(0, 0, 0), true, radius, cut);
+        QCOMPARE(points.size(), pieces);
+        const bool lengthRuleDecided = std::ceil(TwoPi * radius / 0.1) <= pieces;
+        if (precision > 0 || coarse || lengthRuleDecided)
+            return;
+        // Every chord's middle lies within the error of the arc.
+        QVector3D from = start;
+        for (const QVector3D &to : points) {
+            const double middle = double(((from + to) / 2).length());
+            QVERIFY2(radius - middle <= 0.005 + 1e-6 * radius, qPrintable(QString::number(radius - middle)));
+            from = to;
+        }
+    }
+
     void rotateAboutX()
     {
         QVERIFY(near(Utils::rotateAboutX(QVector3D(0, 10, 0), 90), QVector3D(0, 0, -10)));

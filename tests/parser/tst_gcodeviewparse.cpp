@@ -132,8 +132,9 @@ private slots:
         QFETCH(QVector3D, centre);
         QFETCH(int, flatAxis);
         LoadedProgram program({line});
-        // Half a turn of radius 5 and three quarters of radius 10, in 0.1 mm chords.
-        QCOMPARE(program.segments().size(), line.contains("R5") ? 158 : 472);
+        // Half a turn of radius 5 and three quarters of radius 10, in chords within 0.005 mm
+        // of the arc (158 and 472 pieces while every arc was cut into 0.1 mm chords).
+        QCOMPARE(program.segments().size(), line.contains("R5") ? 36 : 75);
         for (const PathSegment &piece : program.segments()) {
             QCOMPARE(piece.end[flatAxis], 0.0f);
             QVERIFY(std::fabs((piece.end - centre).length() - (line.contains("R5") ? 5 : 10))
@@ -165,11 +166,35 @@ private slots:
 
     void cappedArcIsWarnedOnItsRow()
     {
-        LoadedProgram program({"G1 X1 F100", "(big)", "G2 X1 Y0 I-1000000 J0"});
+        // A precision set keeps the chord length rule; without one this arc no longer reaches
+        // the cap (the chord error rule gives it 31 417 pieces).
+        LoadedProgram program({"G1 X1 F100", "(big)", "G2 X1 Y0 I-1000000 J0"}, 0.1);
         QCOMPARE(program.segments().size(), 1 + GcodePreprocessorUtils::MaxArcPieces);
         QCOMPARE(program.pipeline.warnings().size(), 1);
         QCOMPARE(program.pipeline.warnings().first().row, 3);
         QVERIFY(program.pipeline.warnings().first().text.contains(QLatin1String("100000")));
+    }
+
+    // Past its budget a program's arcs are cut coarser, told once on the first row affected,
+    // and every straight move still gets its segment.
+    void arcsPastTheBudgetAreCoarser()
+    {
+        GcodeLoadPipeline pipeline(300);
+        QString command;
+        for (const char *line : {"G1 X10 F100", "G2 I-10", "G2 I-10", "(third)", "G2 I-10", "G2 I-10",
+                                 "G1 X20"})
+            pipeline.addLine(QString::fromLatin1(line), command);
+        GcodeViewParse view;
+        view.setSegmentBudget(250);
+        pipeline.buildSegments(view, 0, false);
+
+        // 100 pieces a full circle of radius 10 within 0.005 mm, 8 once past the budget.
+        QCOMPARE(view.segmentList().size(), 1 + 100 + 100 + 8 + 8 + 1);
+        QCOMPARE(view.segmentsByPoint(3).size(), 8);
+        QCOMPARE(view.segmentList().last().end, QVector3D(20, 0, 0));
+        QCOMPARE(pipeline.warnings().size(), 1);
+        QCOMPARE(pipeline.warnings().first().row, 5);
+        QVERIFY(pipeline.warnings().first().text.contains(QLatin1String("coarser")));
     }
 
     void gridResolution_data()

@@ -353,6 +353,26 @@ private slots:
         QCOMPARE(h.lines.at(h.lines.size() - 2), QByteArray("[PRB:0.000,0.000,1.000:1]")); // probing away: contact lost at the surface
     }
 
+    void slopedSurfaceFromOptions()
+    {
+        SimOptions options = Harness::fastOptions();
+        options.surfaceZ = -2;
+        options.surfaceSlopeX = 0.1;
+        options.surfaceSlopeY = -0.05;
+        Harness h(options);
+        h.send("G0X10Y20");
+        h.send("G38.2Z-10F500");
+        QVERIFY(mirabel::test::waitUntil([&] { return h.lines.size() >= 2 && h.lines.last() == "ok"
+                                                       && h.lines.at(h.lines.size() - 2).startsWith("[PRB"); }));
+        QCOMPARE(h.lines.at(h.lines.size() - 2), QByteArray("[PRB:10.000,20.000,-2.000:1]"));
+        h.send("G0Z0");
+        h.send("G0X20Y10");
+        h.send("G38.2Z-10F500");
+        QVERIFY(mirabel::test::waitUntil([&] { return h.lines.size() >= 2 && h.lines.last() == "ok"
+                                                       && h.lines.at(h.lines.size() - 2).startsWith("[PRB:20"); }));
+        QCOMPARE(h.lines.at(h.lines.size() - 2), QByteArray("[PRB:20.000,10.000,-0.500:1]"));
+    }
+
     void absurdArcsStayBounded()
     {
         const ParsedBlock block = parseBlock("G2X0Y0I9999999999J0F100", GcodeState(), StoredOffsets(), ParserConfig());

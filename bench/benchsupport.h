@@ -1,0 +1,120 @@
+#pragma once
+
+// What the benchmarks share: the generated program the loads are measured on, and the
+// peak memory of one run measured in a child process.
+#include "tables/programfile.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A finishing program as CAM writes it: mostly short straight moves, an arc every 20 lines,
+// a comment and a retract every 500.
+QByteArray generatedProgram(int lineCount)
+{
+    QByteArray text = "(generated)\nG21 G90 G17\nG0 Z5\nM3 S12000\n";
+    for (int i = 4; i < lineCount; ++i) {
+        const double x = (i % 1000) * 0.1;
+        const double y = (i / 1000) * 0.25;
+        if (i % 500 == 0)
+            text += "(pass " + QByteArray::number(i / 500) + ")\nG0 Z5\n";
+        else if (i % 20 == 0)
+            text += "G2 X" + QByteArray::number(x, 'f', 3) + " Y" + QByteArray::number(y, 'f', 3)
+                    + " I0.050 J0.000\n";
+        else
+            text += "G1 X" + QByteArray::number(x, 'f', 3) + " Y" + QByteArray::number(y, 'f', 3)
+                    + " Z" + QByteArray::number(-1 - (i % 7) * 0.01, 'f', 3) + " F1200\n";
+    }
+    return text;
+}
+
+// A field of /proc/self/status in bytes ("VmRSS", "VmHWM").
+long statusBytes(const char *field)
+{
+    long kilobytes = 0;
+    if (FILE *status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        const size_t length = std::strlen(field);
+        while (std::fgets(line, sizeof line, status)) {
+            if (std::strncmp(line, field, length) == 0 && line[length] == ':')
+                kilobytes = std::atol(line + length + 1);
+        }
+        std::fclose(status);
+    }
+    return kilobytes * 1024;
+}
+
+// Growth of the resident set's high-water mark over one run, in a child process: freed
+// memory is given back and the mark reset first, so earlier runs leave nothing behind.
+double peakBytesPerLine(int (*run)(const QString &), const QString &path)
+{
+    int channel[2];
+    if (pipe(channel) != 0)
+        return 0;
+    const pid_t child = fork();
+    if (child == 0) {
+        malloc_trim(0);
+        if (FILE *clear = std::fopen("/proc/self/clear_refs", "w")) {
+            std::fputs("5", clear); // resets the high-water mark to the current size
+            std::fclose(clear);
+        }
+        const long before = statusBytes("VmRSS");
+        const int lines = run(path);
+        const double perLine = lines > 0 ? double(statusBytes("VmHWM") - before) / lines : 0;
+        if (write(channel[1], &perLine, sizeof perLine) != sizeof perLine)
+            _exit(1);
+        _exit(0);
+    }
+    close(channel[1]);
+    double perLine = 0;
+    if (child < 0 || read(channel[0], &perLine, sizeof perLine) != sizeof perLine)
+        perLine = 0;
+    close(channel[0]);
+    if (child > 0)
+        waitpid(child, nullptr, 0);
+    return perLine;
+}
+
+struct BenchProgram
+{
+    std::string name;
+    QString path;
+};
+
+// The generated programs of 100 k and 1 M lines, written into folder, and the corpus files
+// above 500 kB, the long programs a load has to cope with, named by their line count (the
+// corpus manifest tells which is which).
+std::vector<BenchProgram> benchPrograms(const QTemporaryDir &folder)
+{
+    std::vector<BenchProgram> programs;
+    for (const int lines : {100000, 1000000}) {
+        const QString path = folder.filePath(QStringLiteral("generated_%1.nc").arg(lines));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly) && file.write(generatedProgram(lines)) > 0)
+            programs.push_back({"generated_" + std::to_string(lines / 1000) + "k", path});
+    }
+    const QDir corpus(QDir::cleanPath(QStringLiteral(MIRABEL_SHARED_DIR "/corpus")));
+    for (const QFileInfo &info : corpus.entryInfoList(QDir::Files, QDir::Size)) {
+        if (info.size() > 500 * 1024 && info.suffix() != QLatin1String("md")) {
+            const int lines = ProgramFile::readLines(info.filePath()).lines.size();
+            programs.push_back({"corpus_" + std::to_string(lines) + "_lines", info.filePath()});
+        }
+    }
+    return programs;
+}
+
+} // namespace

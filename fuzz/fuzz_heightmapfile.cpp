@@ -1,0 +1,33 @@
+// Any bytes as a .map file: the reader must never crash or hang, and the grid it gives a
+// window or the inspector holds only heights that are numbers or unmeasured.
+#include "heightmap/heightmapcompensation.h"
+#include "heightmap/heightmapfile.h"
+#include "heightmap/heightmapinterpolation.h"
+
+#include <QBuffer>
+
+#include <cmath>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    QByteArray bytes(reinterpret_cast<const char *>(data), int(size));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const HeightmapFile::Content content = HeightmapFile::read(buffer);
+
+    // The shape the window's spin boxes allow at the most.
+    const int columns = qBound(2, int(std::fmin(std::fabs(content.settings.gridX), 1000)), 1000);
+    const int rows = qBound(2, int(std::fmin(std::fabs(content.settings.gridY), 1000)), 1000);
+    const HeightGrid grid = HeightmapFile::gridCells(content.rows, columns, rows);
+    for (const QVector<double> &row : grid) {
+        for (const double height : row) {
+            if (std::isinf(height))
+                std::abort();
+        }
+    }
+    const double height = Heightmap::interpolateHeight(content.settings.border, grid, 1.5, -2.5);
+    if (std::isinf(height))
+        std::abort();
+    return 0;
+}

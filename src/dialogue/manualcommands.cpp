@@ -1,0 +1,82 @@
+#include "manualcommands.h"
+
+#include "dialogue/jogrules.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+
+namespace ManualCommands {
+
+namespace {
+
+// Six significant digits as C's %g, but never an exponent, which the controller rejects.
+QString gcodeNumber(double value)
+{
+    return JogRules::roundedNumberText(value, 6);
+}
+
+QString axisWords(const std::array<double, 3> &values)
+{
+    return QStringLiteral("X%1Y%2Z%3").arg(gcodeNumber(values[0]), gcodeNumber(values[1]), gcodeNumber(values[2]));
+}
+
+} // namespace
+
+QStringList commandListParts(const QString &text)
+{
+    QStringList parts = text.split(QLatin1Char(';'), Qt::KeepEmptyParts, Qt::CaseSensitive);
+    for (QString &part : parts)
+        part = part.trimmed();
+    return parts;
+}
+
+std::optional<std::array<double, 3>> g92Offsets(const QString &response)
+{
+    // The third value ends at a comma too: with rotary axes more values follow it.
+    static const QRegularExpression g92(QStringLiteral("G92:([^,]*),([^,]*),([^,\\]]*)"));
+    const QRegularExpressionMatch match = g92.match(response);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return std::array<double, 3>{match.captured(1).toDouble(), match.captured(2).toDouble(),
+                                 match.captured(3).toDouble()};
+}
+
+std::optional<int> ZeroRequests::serveFirst()
+{
+    for (int axis = 0; axis < 3; ++axis) {
+        if (pending[axis]) {
+            pending[axis] = false;
+            return axis;
+        }
+    }
+    return std::nullopt;
+}
+
+QString restoreOriginToolTip(const std::array<double, 3> &stored)
+{
+    return QCoreApplication::translate("frmMain", "Restore origin: %1, %2, %3\n")
+        .arg(stored[0], 0, 'g', 6)
+        .arg(stored[1], 0, 'g', 6)
+        .arg(stored[2], 0, 'g', 6);
+}
+
+QStringList restoreOriginCommands(const RestoreOrigin &restore)
+{
+    const std::array<double, 3> &m = restore.machinePosition;
+    const std::array<double, 3> offset{m[0] - restore.stored[0], m[1] - restore.stored[1], m[2] - restore.stored[2]};
+    QStringList commands{QStringLiteral("G21"), QStringLiteral("G53G90G0") + axisWords(m),
+                         QStringLiteral("G92") + axisWords(offset)};
+    if (restore.moveOnRestore && restore.restoreMode == 0)
+        commands << QStringLiteral("G0X0Y0");
+    else if (restore.moveOnRestore && restore.restoreMode == 1)
+        commands << QStringLiteral("G0X0Y0Z0");
+    return commands;
+}
+
+// The fields go in as typed: the operator may write any number form the controller reads.
+QString coordinateOffsetCommand(int systemIndex, const QString &x, const QString &y, const QString &z)
+{
+    return QStringLiteral("G10L20P%1X%2Y%3Z%4").arg(systemIndex + 1).arg(x, y, z);
+}
+
+} // namespace ManualCommands

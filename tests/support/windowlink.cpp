@@ -1,0 +1,44 @@
+#include "windowlink.h"
+
+#include "app/frmmain.h"
+#include "grblsimulator.h"
+#include "testsupport.h"
+#include "windowdriver.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace mirabel::test {
+
+namespace {
+
+QString stateText(frmMain &window)
+{
+    return findWidget<QLineEdit>(&window, "txtStatus")->text();
+}
+
+} // namespace
+
+bool connectWindow(frmMain &window, const ControllerFixture &controller, int timeoutMs)
+{
+    chooseController(window, controller);
+    QTest::mouseClick(findWidget<QPushButton>(&window, "btnConnect"), Qt::LeftButton);
+    const auto settled = [&] {
+        return stateText(window) == QLatin1String("Idle") || stateText(window) == QLatin1String("Alarm");
+    };
+    if (!waitUntil(settled, timeoutMs))
+        return false;
+    if (stateText(window) == QLatin1String("Alarm")) {
+        typeCommand(window, QStringLiteral("$X"));
+        if (!waitUntil([&] { return stateText(window) == QLatin1String("Idle"); }, timeoutMs))
+            return false;
+    }
+    // The parser tick asks for the parser state once the last reset has been answered.
+    if (sim::GrblSimulator *simulator = controller.simulator()) {
+        if (!waitUntil([&] { return simulator->receivedLines().contains("$G"); }, timeoutMs))
+            return false;
+    }
+    return waitUntil([&] { return window.bufferStateText() == QLatin1String("Buffer: 0 / 0 / 0"); }, timeoutMs);
+}
+
+} // namespace mirabel::test
