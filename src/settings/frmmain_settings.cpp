@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTextCodec>
@@ -45,6 +46,16 @@ QList<QPair<QToolButton *, int>> userCommandButtons(const QWidget *window)
 int typedNumberSetting(const SettingsReader &read, const QString &key, int fallback)
 {
     return SettingsRules::typedNumber(QString::number(read.integer(key, fallback))).value_or(fallback);
+}
+
+// A console taller than the screen would push the window's other rows off it.
+int consoleMinHeightSetting(const SettingsReader &read)
+{
+    constexpr int fallback = 100;
+    const int height = read.integer(QStringLiteral("consoleMinHeight"), fallback);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const int screenHeight = screen ? screen->availableGeometry().height() : fallback;
+    return height >= 0 && height <= screenHeight ? height : fallback;
 }
 
 // A settings file larger than this is none this window wrote; it is not read.
@@ -200,7 +211,7 @@ void frmMain::loadDialogSettings(const SettingsReader &read)
 // overrides and the units.
 void frmMain::loadPanelAndOverrideSettings(const SettingsReader &read)
 {
-    ui->grpConsole->setMinimumHeight(qMax(0, read.integer(QStringLiteral("consoleMinHeight"), 100)));
+    ui->grpConsole->setMinimumHeight(consoleMinHeightSetting(read));
     ui->chkAutoScroll->setChecked(read.boolean(QStringLiteral("autoScroll"), true));
 
     ui->slbSpindle->setRatio(100);

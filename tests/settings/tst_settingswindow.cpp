@@ -228,6 +228,8 @@ private slots:
                                              << "G21G91G38.2Z-30F80; G0Z1; G38.2Z-2F10";
         QTest::newRow("dialog size negative") << QByteArray("formSettingsSize=@Size(-5 999999)") << "settingsWidth"
                                               << "655";
+        QTest::newRow("console taller than the screen") << QByteArray("consoleMinHeight=99999") << "consoleHeight"
+                                                        << "100";
         QTest::newRow("splitter garbage") << QByteArray("splitter=@ByteArray(garbage)") << "splitterPanes" << "2";
         QTest::newRow("history as a huge list") << "recentCommands=" + hugeListValue.toLatin1() << "history" << "0";
     }
@@ -254,6 +256,12 @@ private slots:
             {"ignoreErrors", [&] { return QVariant(settings()->ignoreErrors()).toString(); }},
             {"touchCommand", [&] { return settings()->touchCommand(); }},
             {"settingsWidth", [&] { return QString::number(settings()->width()); }},
+            // The settings dialog has a section of the same name.
+            {"consoleHeight",
+             [&] {
+                 auto *console = mirabel::test::findWidget<QWidget>(widget<QWidget>("tabConsole"), "grpConsole");
+                 return QString::number(console->minimumHeight());
+             }},
             {"splitterPanes", [&] {
                  int shown = 0;
                  for (int size : widget<QSplitter>("splitter")->sizes())
