@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -183,6 +184,17 @@ private slots:
         ModalAnswerer answerer;
         QCOMPARE(networkTestAnswer(QStringLiteral("127.0.0.1"), answerer), QStringLiteral("Connection OK!"));
         QVERIFY(waitUntil([&] { return widget<QPushButton>("btnTestNetwork")->isEnabled(); }, 2000));
+    }
+
+    void networkTestWithoutPingFindsNoTarget()
+    {
+        const QByteArray path = qgetenv("PATH");
+        QTemporaryDir emptyFolder;
+        qputenv("PATH", emptyFolder.path().toLocal8Bit());
+        ModalAnswerer answerer;
+        const QString answer = networkTestAnswer(QStringLiteral("127.0.0.1"), answerer);
+        qputenv("PATH", path);
+        QCOMPARE(answer, QStringLiteral("Target not found!"));
     }
 
     void networkTestRefusesAnIncompleteAddress()
