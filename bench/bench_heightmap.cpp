@@ -13,7 +13,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <map>
 #include <memory>
 
 namespace {
@@ -115,40 +114,6 @@ void Apply(benchmark::State &state, QString path)
     state.counters["peakBytesPerLine"] = peakBytesPerLine(loadAndApply, path);
 }
 
-// After the usual table, each application's time as a ratio to loading the same program.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        std::printf("\n%-50s %16s\n", "application", "time / load");
-        for (const auto &[name, time] : seconds) {
-            if (name.rfind("Apply/", 0) != 0)
-                continue;
-            const auto load = seconds.find("Load/" + name.substr(6));
-            if (load != seconds.end() && load->second > 0)
-                std::printf("%-50s %15.2fx\n", name.c_str(), time / load->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> seconds;
-};
-
-void quietDebugMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
-{
-    if (type != QtDebugMsg)
-        std::fprintf(stderr, "%s\n", qPrintable(message));
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -164,7 +129,7 @@ int main(int argc, char **argv)
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    BaselineRatioReporter reporter("Apply/", "Load/", "lines/s");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -235,12 +235,6 @@ private:
     std::map<std::string, double> rates;
 };
 
-void quietDebugMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
-{
-    if (type != QtDebugMsg)
-        std::fprintf(stderr, "%s\n", qPrintable(message));
-}
-
 void writeProgram(std::vector<BenchProgram> &programs, const QTemporaryDir &folder,
                   const std::string &name, const QByteArray &text)
 {

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <benchmark/benchmark.h>
+
 #include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -115,6 +118,56 @@ std::vector<BenchProgram> benchPrograms(const QTemporaryDir &folder)
         }
     }
     return programs;
+}
+
+// After the usual table, the rate of every run named measured + X against that of the run
+// baseline + X, as the ratio of their times per item.
+class BaselineRatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    BaselineRatioReporter(std::string measured, std::string baseline, std::string unit)
+        : measured(std::move(measured)), baseline(std::move(baseline)), unit(std::move(unit))
+    {
+    }
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            const auto rate = run.counters.find("items_per_second");
+            if (rate != run.counters.end())
+                rates[run.benchmark_name()] = rate->second;
+        }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::printf("\n%-60s %14s %16s\n", measured.c_str(), unit.c_str(), "time / baseline");
+        for (const auto &entry : rates) {
+            const std::string &name = entry.first;
+            if (name.rfind(measured, 0) != 0)
+                continue;
+            const auto base = rates.find(baseline + name.substr(measured.size()));
+            if (base == rates.end() || entry.second == 0)
+                continue;
+            std::printf("%-60s %14.0f %15.2fx\n", name.c_str(), double(entry.second),
+                        double(base->second) / double(entry.second));
+        }
+    }
+
+private:
+    std::string measured;
+    std::string baseline;
+    std::string unit;
+    std::map<std::string, double> rates;
+};
+
+// The loads' diagnostics would drown the table.
+void quietDebugMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type != QtDebugMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(message));
 }
 
 } // namespace

@@ -259,6 +259,42 @@ private slots:
         QCOMPARE(commandsOf(programTable()), compensated);
     }
 
+    // A changed heightmap is saved, or let go, before another one is loaded over it.
+    void changedHeightmapIsSavedOnQuestion()
+    {
+        const QString first = folder.filePath(QStringLiteral("first.map"));
+        const QString second = folder.filePath(QStringLiteral("second.map"));
+        QFile::remove(first);
+        QFile::remove(second);
+        QVERIFY(QFile::copy(exampleMap, first));
+        QVERIFY(QFile::copy(exampleMap, second));
+        click("cmdHeightMapCreate");
+        dropFile(first);
+        QCOMPARE(answerer->seen().size(), 0);
+
+        // The top left cell of the table is the highest Y's first point.
+        QVERIFY(heightTable()->setData(heightTable()->index(0, 0), 0.5, Qt::EditRole));
+        answerer->answer(QMessageBox::Yes);
+        dropFile(second);
+        QCOMPARE(answerer->seen().size(), 1);
+        QCOMPARE(answerer->seen().last().text, QStringLiteral("Heightmap file was changed. Save?"));
+        QCOMPARE(widget<QLineEdit>("txtHeightMap")->text(), QStringLiteral("second.map"));
+        QFile saved(first);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = saved.readAll().split('\n');
+        QCOMPARE(lines.at(0), QByteArray("0.00;0.00;40.00;40.00\r"));
+        QCOMPARE(lines.at(7), QByteArray("0.5;-0.05;-0.02;0.01;0.04\r"));
+
+        // No lets the change go, and nothing is asked again until the next change.
+        QVERIFY(heightTable()->setData(heightTable()->index(0, 0), 0.25, Qt::EditRole));
+        answerer->answer(QMessageBox::No);
+        dropFile(first);
+        QCOMPARE(answerer->seen().size(), 2);
+        dropFile(second);
+        QCOMPARE(answerer->seen().size(), 2);
+        QCOMPARE(height(4, 0), -0.08);
+    }
+
     void abortDuringApplicationLeavesProgramAsItWas()
     {
         QStringList lines;
