@@ -6,7 +6,7 @@ MIRABEL_BUILD="${MIRABEL_BUILD:-$MIRABEL_ROOT/build}"
 
 MIRABEL_PACKAGES=(build-essential cmake qtbase5-dev libqt5serialport5-dev libqt5opengl5-dev
     qttools5-dev qttools5-dev-tools libgl1-mesa-dri xvfb xauth libbenchmark-dev
-    desktop-file-utils appstream)
+    desktop-file-utils appstream iputils-ping)
 
 missing_packages() {
     local package

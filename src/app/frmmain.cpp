@@ -13,13 +13,9 @@
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QGLFormat>
 #include <QMessageBox>
-#include <QRegularExpression>
 #include <QScreen>
-#include <QSettings>
 #include <QStandardPaths>
-#include <QTextCodec>
 
 frmMain::frmMain(QWidget *parent)
     : QMainWindow(parent)
@@ -40,6 +36,7 @@ frmMain::frmMain(QWidget *parent)
     coordinateSystems = QStringList{QStringLiteral("G54"), QStringLiteral("G55"), QStringLiteral("G56"),
                                     QStringLiteral("G57"), QStringLiteral("G58"), QStringLiteral("G59")};
 
+    prepareSettingsFile();
     applyEarlyFontAndVsync();
 
     m_settings = new frmSettings(this);
@@ -157,22 +154,6 @@ void frmMain::releaseMotorsAndCloseLink()
         timerSendSerial.start();
     if (querying)
         timerStatusQuery.start();
-}
-
-// The font size and vsync settings act on objects created before the settings are loaded:
-// the application style sheet and the default GL format of the view.
-void frmMain::applyEarlyFontAndVsync()
-{
-    QSettings set(settingsFileName, QSettings::IniFormat);
-    set.setIniCodec(QTextCodec::codecForName("UTF-8"));
-    const QString fontSize = set.value(QStringLiteral("fontSize"), QStringLiteral("8")).toString();
-    QString styleSheet = qApp->styleSheet();
-    styleSheet.replace(QRegularExpression(QStringLiteral("font-size:\\s*\\d+")), QStringLiteral("font-size: ") + fontSize);
-    qApp->setStyleSheet(styleSheet);
-
-    QGLFormat format = QGLFormat::defaultFormat();
-    format.setSwapInterval(set.value(QStringLiteral("vsync"), false).toBool() ? 1 : 0);
-    QGLFormat::setDefaultFormat(format);
 }
 
 void frmMain::setupDialogueTimers()

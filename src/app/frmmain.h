@@ -25,6 +25,7 @@
 #include <QMainWindow>
 #include <QSerialPort>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTime>
 #include <QTimer>
 
@@ -81,7 +82,6 @@ private slots:
     void onProcessData();
 
 private:
-    void applyEarlyFontAndVsync();
     void setupDialogueTimers();
     void colorButton(QWidget *button, const QColor &color);
     void adjustCheckBoxTexts();
@@ -360,7 +360,6 @@ private slots:
 
 private:
     void setupVisualizer();
-    void applyViewDefaults();
     void styleVisualizerButtons(const QColor &background);
     void showToolFromStatus(int state);
     void moveToolTo(const QVector3D &position);
@@ -552,8 +551,12 @@ private:
     // ---- Settings load, save, apply (settings/frmmain_settings.cpp)
 private slots:
     void on_btnHandwheel_2_clicked();
+    void onSettingsDialogClosed();
 
 private:
+    void prepareSettingsFile();
+    void readNoSettingsFile();
+    void applyEarlyFontAndVsync();
     void loadSettings();
     void loadDialogSettings(const SettingsReader &read);
     void loadPanelAndOverrideSettings(const SettingsReader &read);
@@ -565,9 +568,20 @@ private:
     void loadPanelStates(const SettingsReader &read);
     void fitCommandLineHeight();
     void applySettings();
+    void applyLineWidth();
+    void applyToolModel();
+    void applyViewSwitches();
+    void applyPanelVisibility();
+    void applyCommandCompletion();
+    void applyToolpathOptions();
     void saveSettings();
     void saveDialogSettings(QSettings &set) const;
     void saveWindowSettings(QSettings &set) const;
+    void reportSettingsWriteFailure();
+
+    QString settingsReadName;                       // settingsFileName, or a cleaned copy of it
+    std::unique_ptr<QTemporaryDir> settingsCopyFolder;
+    bool settingsWriteFailureReported = false;
 
     // Set while loadSettings fills the widgets, so their change handlers can skip work
     // (the heightmap's recomputation) until every value has arrived.

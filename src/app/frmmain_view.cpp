@@ -27,7 +27,7 @@ void frmMain::setupVisualizer()
     codeDrawer.setViewParser(&programViewParser);
     probeDrawer.setViewParser(&probeViewParser);
     probeDrawer.setVisible(false);
-    applyViewDefaults();
+    // The settings give the drawers and the view their look (applySettings).
 
     view->appendDrawable(originDrawer.get());
     view->appendDrawable(&codeDrawer);
@@ -40,44 +40,6 @@ void frmMain::setupVisualizer()
     view->fitToDrawable(nullptr);
     connect(view, &GLWidget::rotationChanged, this, &frmMain::onVisualizatorRotationChanged);
     connect(view, &GLWidget::resized, this, &frmMain::placeVisualizerButtons);
-}
-
-// The defaults of the view's settings, so that the view is usable before the settings
-// dialog carries them.
-// TODO: the settings: apply lineWidth, the tool model, the view switches, fps and colours and
-// the toolpath drawing options from frmSettings instead.
-void frmMain::applyViewDefaults()
-{
-    const QColor highlight(145, 130, 230);
-    originDrawer->setLineWidth(1);
-    toolDrawer.setLineWidth(1);
-    codeDrawer.setLineWidth(1);
-
-    toolDrawer.setToolDiameter(3);
-    toolDrawer.setToolLength(15);
-    toolDrawer.setToolAngle(180); // flat
-    toolDrawer.setColor(QColor(255, 153, 0));
-    toolDrawer.requestUpdate();
-
-    GLWidget *view = ui->glwVisualizer;
-    view->setAntialiasing(true);
-    view->setMsaa(true);
-    view->setZBuffer(false);
-    view->setVsync(false);
-    view->setTargetFps(60);
-    view->setBackgroundColor(QColor(255, 255, 255));
-    view->setTextColor(QColor(0, 0, 0));
-    styleVisualizerButtons(QColor(255, 255, 255));
-
-    codeDrawer.setColorNormal(QColor(0, 0, 0));
-    codeDrawer.setColorDrawn(QColor(217, 217, 217));
-    codeDrawer.setColorHighlight(highlight);
-    codeDrawer.setColorZMovement(QColor(255, 0, 0));
-    codeDrawer.setColorStart(QColor(255, 0, 0));
-    codeDrawer.setColorEnd(QColor(0, 255, 0));
-    codeDrawer.setGrayscaleMax(100);
-    codeDrawer.rebuildAll();
-    selectionDrawer.setColor(highlight);
 }
 
 // The view buttons take their shades from the view's background; on a dark one their icons

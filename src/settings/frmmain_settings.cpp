@@ -3,11 +3,22 @@
 #include "app/frmmain.h"
 #include "settings/frmsettings.h"
 #include "settings/settingsreader.h"
+#include "settings/settingsrules.h"
 #include "ui_frmmain.h"
 
+#include <QApplication>
+#include <QCompleter>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QGLFormat>
 #include <QHeaderView>
+#include <QMessageBox>
 #include <QRegularExpression>
+#include <QSaveFile>
+#include <QScreen>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTextCodec>
 
 namespace {
@@ -30,11 +41,98 @@ QList<QPair<QToolButton *, int>> userCommandButtons(const QWidget *window)
     return buttons;
 }
 
+// The frame rate and the font size: a stored number out of 1 … 999 is no choice of the
+// operator's, so the key's default stands.
+int typedNumberSetting(const SettingsReader &read, const QString &key, int fallback)
+{
+    return SettingsRules::typedNumber(QString::number(read.integer(key, fallback))).value_or(fallback);
+}
+
+// A console taller than the screen would push the window's other rows off it.
+int consoleMinHeightSetting(const SettingsReader &read)
+{
+    constexpr int fallback = 100;
+    const int height = read.integer(QStringLiteral("consoleMinHeight"), fallback);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const int screenHeight = screen ? screen->availableGeometry().height() : fallback;
+    return height >= 0 && height <= screenHeight ? height : fallback;
+}
+
+// A settings file larger than this is none this window wrote; it is not read.
+constexpr qint64 maximumSettingsFileSize = 16 << 20;
+
+bool writeWholeFile(const QString &fileName, const QByteArray &content)
+{
+    QSaveFile file(fileName);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit();
+}
+
+// Why the settings file cannot be written, in the system's words where it has them.
+QString settingsWriteFailureReason(const QString &fileName)
+{
+    const QString folder = QFileInfo(fileName).absolutePath();
+    if (!QDir().mkpath(folder))
+        return QCoreApplication::translate("frmMain", "Its folder %1 cannot be created.").arg(QDir::toNativeSeparators(folder));
+    QSaveFile probe(fileName);
+    if (!probe.open(QIODevice::WriteOnly))
+        return probe.errorString();
+    return QCoreApplication::translate("frmMain", "The file could not be written in full.");
+}
+
 } // namespace
+
+// Qt aborts on some values before a single one can be checked, so settings.ini is looked
+// at as text first: values in Qt's serialized form are dropped (in place, or in a copy
+// when the file cannot be rewritten) and an oversized file is not read at all.
+void frmMain::prepareSettingsFile()
+{
+    settingsReadName = settingsFileName;
+    QFile file(settingsFileName);
+    if (!file.exists())
+        return;
+    if (file.size() > maximumSettingsFileSize || !file.open(QIODevice::ReadOnly)) {
+        qWarning() << "settings: not read, every setting takes its default:" << settingsFileName;
+        readNoSettingsFile();
+        return;
+    }
+    const SettingsRules::CleanedIni cleaned = SettingsRules::withoutSerializedValues(file.readAll());
+    file.close();
+    if (cleaned.droppedKeys.isEmpty())
+        return;
+    qWarning() << "settings: values left out, read as their defaults:" << cleaned.droppedKeys;
+    if (writeWholeFile(settingsFileName, cleaned.text))
+        return;
+    readNoSettingsFile();
+    writeWholeFile(settingsReadName, cleaned.text);
+}
+
+// Settings are then read from a file of the window's own temporary folder (absent: all
+// defaults); they are still written to settingsFileName.
+void frmMain::readNoSettingsFile()
+{
+    settingsCopyFolder = std::make_unique<QTemporaryDir>();
+    settingsReadName = settingsCopyFolder->filePath(QStringLiteral("settings.ini"));
+}
+
+// The font size and vsync settings act on objects created before the settings are loaded:
+// the application style sheet and the default GL format of the view. Only a number in range
+// reaches the style sheet: any other text would be pasted into it as written.
+void frmMain::applyEarlyFontAndVsync()
+{
+    QSettings set(settingsReadName, QSettings::IniFormat);
+    useSettingsFormat(set);
+    const SettingsReader read(set);
+    if (const std::optional<int> size = SettingsRules::typedNumber(read.text(QStringLiteral("fontSize"), QStringLiteral("8"))))
+        qApp->setStyleSheet(SettingsRules::withFontSize(qApp->styleSheet(), *size));
+
+    QGLFormat format = QGLFormat::defaultFormat();
+    format.setSwapInterval(read.boolean(QStringLiteral("vsync"), false) ? 1 : 0);
+    QGLFormat::setDefaultFormat(format);
+}
 
 void frmMain::loadSettings()
 {
-    QSettings set(settingsFileName, QSettings::IniFormat);
+    QSettings set(settingsReadName, QSettings::IniFormat);
     useSettingsFormat(set);
     const SettingsReader read(set);
     settingsLoading = true;
@@ -53,19 +151,21 @@ void frmMain::loadSettings()
     ui->tblProgram->horizontalHeader()->restoreState(read.bytes(QStringLiteral("header")));
 
     applySettings();
-    show();
+    // The window is shown by its creator, after any size of its own: shown here, a later
+    // resize would reach the view as extra configure and paint events.
     ui->scrollArea->updateMinimumWidth();
     loadPanelStates(read);
     ui->cboCommand->addItems(read.textList(QStringLiteral("recentCommands")));
     ui->cboCommand->setCurrentIndex(-1);
     settingsLoading = false;
+    connect(m_settings, &QDialog::finished, this, &frmMain::onSettingsDialogClosed);
 }
 
 // The keys the dialog's widgets hold, from fontSize to the panel switches.
 void frmMain::loadDialogSettings(const SettingsReader &read)
 {
     frmSettings *s = m_settings;
-    s->setFontSize(read.integer(QStringLiteral("fontSize"), 9));
+    s->setFontSize(typedNumberSetting(read, QStringLiteral("fontSize"), 9));
     s->setIgnoreErrors(read.boolean(QStringLiteral("ignoreErrors"), false));
     s->setAutoLine(read.boolean(QStringLiteral("autoLine"), true));
     s->setUseM6(read.boolean(QStringLiteral("useM6"), false));
@@ -98,7 +198,7 @@ void frmMain::loadDialogSettings(const SettingsReader &read)
     s->setAcceleration(read.integer(QStringLiteral("acceleration"), 10));
     s->setToolAngle(read.number(QStringLiteral("toolAngle"), 0));
     s->setToolType(read.integer(QStringLiteral("toolType"), 0));
-    s->setFps(read.integer(QStringLiteral("fps"), 60));
+    s->setFps(typedNumberSetting(read, QStringLiteral("fps"), 60));
     s->setQueryStateTime(read.integer(QStringLiteral("queryStateTime"), 100));
     s->setPanelUserCommandsVisible(read.boolean(QStringLiteral("panelUserCommandsVisible"), true));
     s->setPanelHeightmapVisible(read.boolean(QStringLiteral("panelHeightmapVisible"), true));
@@ -111,7 +211,7 @@ void frmMain::loadDialogSettings(const SettingsReader &read)
 // overrides and the units.
 void frmMain::loadPanelAndOverrideSettings(const SettingsReader &read)
 {
-    ui->grpConsole->setMinimumHeight(qMax(0, read.integer(QStringLiteral("consoleMinHeight"), 100)));
+    ui->grpConsole->setMinimumHeight(consoleMinHeightSetting(read));
     ui->chkAutoScroll->setChecked(read.boolean(QStringLiteral("autoScroll"), true));
 
     ui->slbSpindle->setRatio(100);
@@ -209,12 +309,124 @@ void frmMain::fitCommandLineHeight()
     ui->cmdCommandSend->setFixedHeight(height);
 }
 
+// Run at start-up and again whenever the dialog closes; it changes only how things are
+// drawn and polled, so the program, its drawn progress and a running job stay as they are.
 void frmMain::applySettings()
 {
-    timerStatusQuery.setInterval(m_settings->queryStateTime());
+    applyLineWidth();
+    applyToolModel();
+    // Check mode keeps its own slower query until it ends.
+    if (!ui->chkTestMode->isChecked())
+        timerStatusQuery.setInterval(m_settings->queryStateTime());
+    applyViewSwitches();
+    ui->slbSpindle->setMinimum(m_settings->spindleSpeedMin());
+    ui->slbSpindle->setMaximum(m_settings->spindleSpeedMax());
+    applyPanelVisibility();
+    applyCommandCompletion();
+    applyToolpathOptions();
+    styleVisualizerButtons(m_settings->colorByName(QStringLiteral("VisualizerBackground")));
+    fitCommandLineHeight();
     applyUserCommandButtons();
+    ui->glwVisualizer->update();
 }
 
+void frmMain::applyLineWidth()
+{
+    const double width = m_settings->lineWidth();
+    originDrawer->setLineWidth(width);
+    toolDrawer.setLineWidth(width);
+    codeDrawer.setLineWidth(width);
+    heightMapBorderDrawer.setLineWidth(width);
+    heightMapInterpolationDrawer.setLineWidth(width);
+    heightMapGridDrawer.setLineWidth(0.1);
+}
+
+void frmMain::applyToolModel()
+{
+    const frmSettings *s = m_settings;
+    toolDrawer.setToolDiameter(s->toolDiameter());
+    toolDrawer.setToolLength(s->toolLength());
+    toolDrawer.setToolAngle(s->toolType() == 1 ? s->toolAngle() : 180);
+    toolDrawer.setColor(s->colorByName(QStringLiteral("Tool")));
+    toolDrawer.requestUpdate();
+}
+
+void frmMain::applyViewSwitches()
+{
+    const frmSettings *s = m_settings;
+    GLWidget *view = ui->glwVisualizer;
+    view->setAntialiasing(s->antialiasing());
+    view->setMsaa(s->msaa());
+    view->setZBuffer(s->zBuffer());
+    view->setVsync(s->vsync());
+    view->setTargetFps(s->fps());
+    view->setBackgroundColor(s->colorByName(QStringLiteral("VisualizerBackground")));
+    view->setTextColor(s->colorByName(QStringLiteral("VisualizerText")));
+}
+
+// The panel column shows while any of its panels may.
+void frmMain::applyPanelVisibility()
+{
+    const frmSettings *s = m_settings;
+    ui->scrollArea->setVisible(s->panelHeightmapVisible() || s->panelOverridingVisible() || s->panelJogVisible()
+                               || s->panelSpindleVisible());
+    ui->grpUserCommands->setVisible(s->panelUserCommandsVisible());
+    ui->grpHeightMap->setVisible(s->panelHeightmapVisible());
+    ui->grpSpindle->setVisible(s->panelSpindleVisible());
+    ui->grpOverriding->setVisible(s->panelOverridingVisible());
+    ui->grpJog->setVisible(s->panelJogVisible());
+}
+
+// The command line completes from its history, as the combo box does by itself.
+void frmMain::applyCommandCompletion()
+{
+    QComboBox *command = ui->cboCommand;
+    if (m_settings->autoCompletion() == (command->completer() != nullptr))
+        return;
+    if (!m_settings->autoCompletion()) {
+        command->setCompleter(nullptr);
+        return;
+    }
+    auto *completer = new QCompleter(command->model(), command);
+    completer->setCompletionMode(QCompleter::InlineCompletion);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    command->setCompleter(completer);
+}
+
+// Only the program's drawer takes these; the probe program keeps the drawer's defaults.
+// The rebuild colours every segment from its marks, so drawn progress survives it.
+void frmMain::applyToolpathOptions()
+{
+    const frmSettings *s = m_settings;
+    codeDrawer.setSimplify(s->simplify());
+    codeDrawer.setSimplifyPrecision(s->simplifyPrecision());
+    codeDrawer.setIgnoreZ(s->grayscaleSegments() || !s->drawModeVectors());
+    codeDrawer.setGrayscaleSegments(s->grayscaleSegments());
+    codeDrawer.setGrayscaleCode(s->grayscaleSCode() ? GcodeDrawer::S : GcodeDrawer::Z);
+    codeDrawer.setGrayscaleMin(s->laserPowerMin());
+    codeDrawer.setGrayscaleMax(s->laserPowerMax());
+    codeDrawer.setDrawMode(s->drawModeVectors() ? GcodeDrawer::Vectors : GcodeDrawer::Raster);
+    codeDrawer.setColorNormal(s->colorByName(QStringLiteral("ToolpathNormal")));
+    codeDrawer.setColorDrawn(s->colorByName(QStringLiteral("ToolpathDrawn")));
+    codeDrawer.setColorHighlight(s->colorByName(QStringLiteral("ToolpathHighlight")));
+    codeDrawer.setColorZMovement(s->colorByName(QStringLiteral("ToolpathZMovement")));
+    codeDrawer.setColorStart(s->colorByName(QStringLiteral("ToolpathStart")));
+    codeDrawer.setColorEnd(s->colorByName(QStringLiteral("ToolpathEnd")));
+    codeDrawer.rebuildAll();
+    selectionDrawer.setColor(s->colorByName(QStringLiteral("ToolpathHighlight")));
+    selectionDrawer.requestUpdate();
+}
+
+// What the operator set takes effect at once and is kept, should the program never get to
+// its normal end.
+void frmMain::onSettingsDialogClosed()
+{
+    applySettings();
+    saveSettings();
+}
+
+// Qt writes the INI file through a temporary file that replaces the old one, so a crash
+// mid-write leaves the previous settings; a failure is said once with the file and reason.
 void frmMain::saveSettings()
 {
     QSettings set(settingsFileName, QSettings::IniFormat);
@@ -223,6 +435,21 @@ void frmMain::saveSettings()
     saveWindowSettings(set);
     saveProgramFileSettings(set);
     saveHeightmapSettings(set);
+    set.sync();
+    if (set.status() == QSettings::AccessError)
+        reportSettingsWriteFailure();
+}
+
+void frmMain::reportSettingsWriteFailure()
+{
+    if (settingsWriteFailureReported)
+        return;
+    settingsWriteFailureReported = true;
+    const QString reason = settingsWriteFailureReason(settingsFileName);
+    qWarning() << "settings: not written:" << settingsFileName << reason;
+    QMessageBox::warning(this, QApplication::applicationDisplayName(),
+                         tr("The settings could not be saved to %1.\n%2")
+                             .arg(QDir::toNativeSeparators(settingsFileName), reason));
 }
 
 void frmMain::saveDialogSettings(QSettings &set) const

@@ -5,13 +5,16 @@
 #include "widgets/colorpicker.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QGroupBox>
 #include <QIntValidator>
 #include <QLineEdit>
 #include <QListWidgetItem>
 #include <QMessageBox>
+#include <QProcess>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <cmath>
 
@@ -62,8 +65,6 @@ frmSettings::frmSettings(QWidget *parent)
     connect(ui->scrollSettings->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &frmSettings::onScrollBarValueChanged);
     ui->txtIP->setInputMask(QStringLiteral("000.000.000.000"));
-    // TODO: the network test (ping of the controller's address) for btnTestNetwork.
-    ui->btnTestNetwork->setEnabled(false);
 }
 
 frmSettings::~frmSettings()
@@ -116,15 +117,22 @@ QWidget *frmSettings::categoryGroup(int row) const
     return ui->scrollAreaWidgetContents->findChild<QGroupBox *>(item->data(Qt::UserRole).toString());
 }
 
+// The chosen category stays chosen even where the page cannot scroll its section to the top.
 void frmSettings::on_listCategories_currentRowChanged(int row)
 {
-    if (QWidget *group = categoryGroup(row))
-        ui->scrollSettings->ensureWidgetVisible(group, 50, 50);
+    QWidget *group = categoryGroup(row);
+    if (!group)
+        return;
+    scrollingToCategory = true;
+    ui->scrollSettings->ensureWidgetVisible(group, 50, 50);
+    scrollingToCategory = false;
 }
 
 // The first section whose top edge has come into view becomes the current category.
 void frmSettings::onScrollBarValueChanged(int)
 {
+    if (scrollingToCategory)
+        return;
     for (int row = 0; row < ui->listCategories->count(); ++row) {
         QWidget *group = categoryGroup(row);
         if (!group)
@@ -215,6 +223,48 @@ void frmSettings::resetToDefaults()
     setColorByName(QStringLiteral("ToolpathEnd"), QColor(0, 255, 0));
 
     setFontSize(9);
+}
+
+// One echo request with Linux's own options, each its own argument, and the address only
+// once it has parsed. The window keeps running meanwhile (a job must not starve), and the
+// test ends after networkTestTimeLimit whatever ping does.
+void frmSettings::on_btnTestNetwork_clicked()
+{
+    const std::optional<QString> address = SettingsRules::controllerAddress(ui->txtIP->text());
+    if (!address) {
+        qDebug() << "IP is not valid";
+        showInformation(tr("IP invalid!"));
+        return;
+    }
+    ui->btnTestNetwork->setEnabled(false);
+    networkTest = new QProcess(this);
+    connect(networkTest, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
+            [this](int exitCode, QProcess::ExitStatus status) {
+                finishNetworkTest(status == QProcess::NormalExit && exitCode == 0);
+            });
+    connect(networkTest, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            finishNetworkTest(false);
+    });
+    QTimer::singleShot(networkTestTimeLimit, networkTest, &QProcess::kill);
+    networkTest->start(QStringLiteral("ping"), {QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-W"),
+                                                QStringLiteral("2"), QStringLiteral("-n"), *address});
+}
+
+void frmSettings::finishNetworkTest(bool reached)
+{
+    if (!networkTest)
+        return;
+    networkTest->disconnect(this);
+    networkTest->deleteLater();
+    networkTest = nullptr;
+    ui->btnTestNetwork->setEnabled(true);
+    showInformation(reached ? tr("Connection OK!") : tr("Target not found!"));
+}
+
+void frmSettings::showInformation(const QString &text)
+{
+    QMessageBox::information(this, QApplication::applicationDisplayName(), text, QMessageBox::Ok);
 }
 
 void frmSettings::on_cboToolType_currentIndexChanged(int index)

@@ -9,6 +9,7 @@ class frmSettings;
 }
 
 class QIntValidator;
+class QProcess;
 
 // The settings dialog. Its widgets hold the current value of every option between the
 // start-up read and the exit write of settings.ini, so each getter reads its widget at the
@@ -27,6 +28,8 @@ public:
     static QString defaultIpAddress();
 
     // ---- Network
+    // The network test runs one ping of the address and ends it after this long.
+    static constexpr int networkTestTimeLimit = 4000;
     QString ipAddress() const;
     void setIpAddress(const QString &address);
 
@@ -163,6 +166,7 @@ private slots:
     void on_cmdOK_clicked();
     void on_cmdCancel_clicked();
     void on_cmdDefaults_clicked();
+    void on_btnTestNetwork_clicked();
     void on_cboToolType_currentIndexChanged(int index);
     void on_cboFontSize_currentTextChanged(const QString &text);
     void on_radDrawModeVectors_toggled(bool checked);
@@ -174,9 +178,13 @@ private slots:
 private:
     void makeEnablingLinks();
     void resetToDefaults();
+    void finishNetworkTest(bool reached);
+    void showInformation(const QString &text);
     void fillCategories();
     QWidget *categoryGroup(int row) const;
 
     Ui::frmSettings *ui;
     QIntValidator *typedNumberValidator;
+    QProcess *networkTest = nullptr;   // the running ping, a child of the dialog
+    bool scrollingToCategory = false;  // the page moves for the list, not the other way
 };

@@ -3,6 +3,7 @@
 #include <QSettings>
 
 #include <cmath>
+#include <limits>
 
 bool SettingsReader::boolean(const QString &key, bool fallback) const
 {
@@ -20,9 +21,10 @@ int SettingsReader::integer(const QString &key, int fallback) const
 {
     if (!settings.contains(key))
         return fallback;
+    // Qt's own conversion of a text cuts a number beyond int to its low bits.
     bool ok = false;
-    const int value = settings.value(key).toInt(&ok);
-    return ok ? value : 0;
+    const qlonglong value = settings.value(key).toLongLong(&ok);
+    return ok && value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max() ? int(value) : 0;
 }
 
 double SettingsReader::number(const QString &key, double fallback) const

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
-// The settings' decisions as values: what a typed or stored number may be, and what of it
-// reaches the application style sheet.
+// The settings' decisions as values: what a typed or stored number may be, what of it
+// reaches the application style sheet, which address the network test may ping, and which
+// lines of settings.ini may reach Qt's reader.
 namespace SettingsRules {
 
 // The frame rate and the font size are typed as whole numbers in 1 … 999.
@@ -17,5 +20,18 @@ std::optional<int> typedNumber(const QString &text);
 
 // The sheet with every "font-size: N" given the new size; the unit after it is kept.
 QString withFontSize(const QString &styleSheet, int size);
+
+// The address of the controller field as four decimal groups of 0 … 255 ("010" reads as
+// 10, never as octal); nothing when any group is missing, empty or out of range.
+std::optional<QString> controllerAddress(const QString &text);
+
+// settings.ini without the values in Qt's serialized form ("@Variant(…)"), which this
+// window never writes: Qt reserves whatever size such a value claims before reading it, so
+// one hostile line aborted every start. The keys of the dropped lines take their defaults.
+struct CleanedIni {
+    QByteArray text;
+    QStringList droppedKeys;
+};
+CleanedIni withoutSerializedValues(const QByteArray &ini);
 
 } // namespace SettingsRules
