@@ -31,7 +31,7 @@ void frmMain::on_cmdFileSend_clicked()
             appendConsoleLine(why);
         return;
     }
-    if (refuseRowsTooLong())
+    if (refuseRowsTooLong() || refuseProbingWithoutFeed())
         return;
 
     on_cmdFileReset_clicked();
