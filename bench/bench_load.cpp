@@ -21,10 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-#include <fcntl.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -120,45 +117,6 @@ int load(const QString &path)
     pipeline.buildSegments(view, 0, false);
     benchmark::DoNotOptimize(estimateProgramSeconds(view.segmentList()));
     return lines.lineCount();
-}
-
-QString inspectorPath()
-{
-    const QString chosen = qEnvironmentVariable("MIRABEL_BENCH_INSPECTOR");
-    return chosen.isEmpty() ? QStringLiteral(MIRABEL_BINARY_DIR "/bin/mirabel-gcode") : chosen;
-}
-
-// One run of the inspector on the file, its output thrown away: wall time and peak resident
-// size of the child.
-struct ChildRun
-{
-    double seconds = 0;
-    long peakBytes = 0;
-};
-
-ChildRun runInspector(const QString &path)
-{
-    const QByteArray program = QFile::encodeName(inspectorPath());
-    const QByteArray file = QFile::encodeName(path);
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-        const int null = ::open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        execl(program.constData(), program.constData(), file.constData(), static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    ChildRun run;
-    int status = 0;
-    rusage usage{};
-    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status)
-        || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "the inspector failed on %s\n", file.constData());
-        return run;
-    }
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.peakBytes = usage.ru_maxrss * 1024;
-    return run;
 }
 
 void runInspectorBenchmark(benchmark::State &state, const QString &path, int lines)

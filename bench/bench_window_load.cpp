@@ -1,9 +1,10 @@
-// The window's load of a program of 1 M lines against two figures measured alongside on the
+// The window's load of a program of 1 M lines (and of 10 M, for its memory per row) against two figures measured alongside on the
 // same file: reading its lines alone (the baseline) and the inspector's work (the shared load
 // pipeline, the view segments and the estimate, without a window). The window's load is the real one: the
 // file dropped on the main window, the program table model filled, the view parser built and
 // the table given its model back. Memory: the resident size the loaded program keeps and the
 // peak during the load, each per program row.
+#include "benchsupport.h"
 #include "app/application.h"
 #include "app/frmmain.h"
 #include "parser/gcodeloadpipeline.h"
@@ -15,6 +16,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QMap>
 #include <QMimeData>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -34,7 +36,7 @@ constexpr int programLines = 1000000;
 
 // A CAM-like program: mostly short feed moves, an arc every 20 lines, a retract and a
 // comment now and then.
-QByteArray generatedProgram(int lines)
+QByteArray windowProgram(int lines)
 {
     QByteArray text;
     text.reserve(lines * 24);
@@ -61,15 +63,17 @@ QString writtenProgram(const QString &name, int lines)
     static QTemporaryDir folder;
     const QString fileName = folder.filePath(name);
     QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(generatedProgram(lines)) < 0)
+    if (!file.open(QIODevice::WriteOnly) || file.write(windowProgram(lines)) < 0)
         qFatal("cannot write the benchmark program");
     return fileName;
 }
 
-const QString &programFile()
+const QString &programFile(int lines = programLines)
 {
-    static const QString fileName = writtenProgram(QStringLiteral("million.nc"), programLines);
-    return fileName;
+    static QMap<int, QString> fileNames;
+    if (!fileNames.contains(lines))
+        fileNames.insert(lines, writtenProgram(QStringLiteral("program_%1.nc").arg(lines), lines));
+    return fileNames[lines];
 }
 
 // Loaded between runs so that each run starts from a nearly empty program.
@@ -117,23 +121,33 @@ void BM_ReadLines(benchmark::State &state)
 }
 
 // What the inspector does with a file: each line streamed through the pipeline as it is
-// read, the rows not kept, then the view segments and the estimate. The arc settings are
+// decoded, the rows not kept, then the view segments counted into the estimate, not kept. The arc settings are
 // the window's defaults (degree mode, precision 0).
 void BM_InspectorPipeline(benchmark::State &state)
 {
     for (auto _ : state) {
-        QFile file(programFile());
-        if (!file.open(QIODevice::ReadOnly))
+        QByteArray bytes;
+        if (!ProgramFile::readAll(programFile(), bytes))
             qFatal("cannot read the benchmark program");
+        ProgramFile::LineReader reader(std::move(bytes));
         GcodeLoadPipeline pipeline(0);
-        GcodeProgramRow row;
-        QTextStream stream(&file);
-        while (!stream.atEnd())
-            pipeline.addLine(stream.readLine(), row);
+        QString line;
+        QString command;
+        while (reader.next(line))
+            pipeline.addLine(line, command);
         GcodeViewParse view;
-        pipeline.buildSegments(view, 0, true);
-        benchmark::DoNotOptimize(estimateProgramSeconds(view.segmentList()));
+        ProgramTimeEstimate estimate;
+        pipeline.streamSegments(view, 0, true, [&estimate](const PathSegment &segment) { estimate.add(segment); });
+        benchmark::DoNotOptimize(estimate.seconds());
     }
+    state.SetItemsProcessed(state.iterations() * programLines);
+}
+
+// The inspector itself, mirabel-gcode run on the file: the time the window's load is held to.
+void BM_Inspector(benchmark::State &state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(runInspector(programFile()).seconds);
     state.SetItemsProcessed(state.iterations() * programLines);
 }
 
@@ -152,12 +166,14 @@ void dropFile(frmMain &window, const QString &fileName)
 
 void BM_WindowLoad(benchmark::State &state)
 {
+    const int lines = int(state.range(0));
     frmMain window;
     window.show();
     auto *table = window.findChild<QTableView *>(QStringLiteral("tblProgram"));
     int rows = 0;
     qint64 keptKilobytes = 0;
     qint64 peakKilobytes = 0;
+    bool first = true;
     for (auto _ : state) {
         state.PauseTiming();
         dropFile(window, tinyProgramFile());
@@ -167,16 +183,21 @@ void BM_WindowLoad(benchmark::State &state)
         resetPeakMemory();
         state.ResumeTiming();
 
-        dropFile(window, programFile());
+        dropFile(window, programFile(lines));
 
         state.PauseTiming();
         rows = table->model()->rowCount();
-        peakKilobytes = statusKilobytes("VmHWM:") - before;
-        malloc_trim(0);   // what the load freed (the parser's points, the file's lines) goes
-        keptKilobytes = statusKilobytes("VmRSS:") - before;
+        // Memory is told by the first load only: later ones reuse pages the earlier program
+        // freed but the allocator kept, which would hide part of what they take.
+        if (first) {
+            peakKilobytes = statusKilobytes("VmHWM:") - before;
+            malloc_trim(0);   // what the load freed (the parser's points, the file's bytes) goes
+            keptKilobytes = statusKilobytes("VmRSS:") - before;
+            first = false;
+        }
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * programLines);
+    state.SetItemsProcessed(state.iterations() * lines);
     state.counters["rows"] = rows;
     state.counters["kept_bytes_per_row"] = rows > 0 ? keptKilobytes * 1024.0 / rows : 0;
     state.counters["peak_bytes_per_row"] = rows > 0 ? peakKilobytes * 1024.0 / rows : 0;
@@ -186,7 +207,10 @@ void BM_WindowLoad(benchmark::State &state)
 
 BENCHMARK(BM_ReadLines)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_InspectorPipeline)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_WindowLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Inspector)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_WindowLoad)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(programLines);
+// Ten million rows: the memory per row must stay what it is for one million.
+BENCHMARK(BM_WindowLoad)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(10 * programLines);
 
 int main(int argc, char **argv)
 {

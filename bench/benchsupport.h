@@ -1,7 +1,7 @@
 #pragma once
 
-// What the benchmarks share: the generated program the loads are measured on, and the
-// peak memory of one run measured in a child process.
+// What the benchmarks share: the generated program the loads are measured on, the peak
+// memory of one run measured in a child process, and a run of the inspector executable.
 #include "tables/programfile.h"
 
 #include <QByteArray>
@@ -12,10 +12,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,7 +30,7 @@ namespace {
 
 // A finishing program as CAM writes it: mostly short straight moves, an arc every 20 lines,
 // a comment and a retract every 500.
-QByteArray generatedProgram(int lineCount)
+inline QByteArray generatedProgram(int lineCount)
 {
     QByteArray text = "(generated)\nG21 G90 G17\nG0 Z5\nM3 S12000\n";
     for (int i = 4; i < lineCount; ++i) {
@@ -46,7 +49,7 @@ QByteArray generatedProgram(int lineCount)
 }
 
 // A field of /proc/self/status in bytes ("VmRSS", "VmHWM").
-long statusBytes(const char *field)
+inline long statusBytes(const char *field)
 {
     long kilobytes = 0;
     if (FILE *status = std::fopen("/proc/self/status", "r")) {
@@ -63,7 +66,7 @@ long statusBytes(const char *field)
 
 // Growth of the resident set's high-water mark over one run, in a child process: freed
 // memory is given back and the mark reset first, so earlier runs leave nothing behind.
-double peakBytesPerLine(int (*run)(const QString &), const QString &path)
+inline double peakBytesPerLine(int (*run)(const QString &), const QString &path)
 {
     int channel[2];
     if (pipe(channel) != 0)
@@ -101,7 +104,7 @@ struct BenchProgram
 // The generated programs of 100 k and 1 M lines, written into folder, and the corpus files
 // above 500 kB, the long programs a load has to cope with, named by their line count (the
 // corpus manifest tells which is which).
-std::vector<BenchProgram> benchPrograms(const QTemporaryDir &folder)
+inline std::vector<BenchProgram> benchPrograms(const QTemporaryDir &folder)
 {
     std::vector<BenchProgram> programs;
     for (const int lines : {100000, 1000000}) {
@@ -118,6 +121,47 @@ std::vector<BenchProgram> benchPrograms(const QTemporaryDir &folder)
         }
     }
     return programs;
+}
+
+// The mirabel-gcode executable of this build, or the one MIRABEL_BENCH_INSPECTOR names (to
+// measure an older build against the same programs).
+inline QString inspectorPath()
+{
+    const QString chosen = qEnvironmentVariable("MIRABEL_BENCH_INSPECTOR");
+    return chosen.isEmpty() ? QStringLiteral(MIRABEL_BINARY_DIR "/bin/mirabel-gcode") : chosen;
+}
+
+// One run of the inspector on the file, its output thrown away: wall time and peak resident
+// size of the child.
+struct ChildRun
+{
+    double seconds = 0;
+    long peakBytes = 0;
+};
+
+inline ChildRun runInspector(const QString &path)
+{
+    const QByteArray program = QFile::encodeName(inspectorPath());
+    const QByteArray file = QFile::encodeName(path);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        execl(program.constData(), program.constData(), file.constData(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    ChildRun run;
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status)
+        || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "the inspector failed on %s\n", file.constData());
+        return run;
+    }
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.peakBytes = usage.ru_maxrss * 1024;
+    return run;
 }
 
 // After the usual table, the rate of every run named measured + X against that of the run

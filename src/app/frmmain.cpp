@@ -161,7 +161,11 @@ void frmMain::setupDialogueTimers()
     connect(&timerSendSerial, &QTimer::timeout, this, &frmMain::onSendSerial);
     connect(&timerStatusQuery, &QTimer::timeout, this, &frmMain::onTimerStatusQuery);
     connect(&timerProcessData, &QTimer::timeout, this, &frmMain::onProcessData);
-    connect(&timerUpdateSpindleParser, &QTimer::timeout, this, &frmMain::onTimerUpdateSpindleParser);
+    // Queued: Qt lines the two timers up, and a status tick of the same moment must read the
+    // buffer before the parser query goes out, or the buffer line (and the 3D view with it)
+    // would show that query for one interval every second.
+    connect(&timerUpdateSpindleParser, &QTimer::timeout, this, &frmMain::onTimerUpdateSpindleParser,
+            Qt::QueuedConnection);
     // Replies are read as soon as the link has them; the 10 ms timer stays as a floor. Queued,
     // so that the pass runs from the event loop and never inside the port's own signal.
     connect(MachineLink::events(), &MachineLinkEvents::dataArrived, this, &frmMain::onProcessData,
@@ -270,6 +274,10 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
 
 void frmMain::timerEvent(QTimerEvent *event)
 {
+    if (event->timerId() == rowRefreshTimer.timerId()) {
+        showMarkedRows();
+        return;
+    }
     if (event->timerId() == timerToolAnimation.timerId()) {
         const double step = spindleClockwise ? -40 : 40;
         const int maximum = ui->slbSpindle->maximum();

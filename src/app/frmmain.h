@@ -185,6 +185,9 @@ private slots:
     void on_cmdClearConsole_clicked();
 
 private:
+    // Writes up to most entries from the head of commandQueue, as the buffer rule admits.
+    void sendCommands(int most);
+    void sendWhatFits();
     // Only with commandQueue not empty: whether its head must wait whatever the buffer's room.
     bool senderHeld() const;
     void writeCommandLine(const CommandEntry &entry);
@@ -288,6 +291,9 @@ private:
     void followProgramEndReply(const CommandEntry &head);
     void followCheckModeReply(const CommandEntry &head);
     void markRowProcessed(int row);
+    void rowMarkedForTable(int row);
+    // Shows the rows marked since the last refresh and follows the last processed row.
+    void showMarkedRows();
     void holdJobOnError(const CommandEntry &head);
     void showJobErrorBox();
     void resumeHeldJob();
@@ -303,6 +309,11 @@ private:
     bool jobErrorBoxOpen = false;   // holds the job: no more rows are fed meanwhile
     bool resumeAfterHold = false;   // Ignore was chosen while the hold was still slowing down
     bool endReplyPass = false;      // the abort's end leaves the rest of the lines to the next tick
+    static constexpr int rowRefreshMs = 30;
+    QBasicTimer rowRefreshTimer;    // brings the rows marked meanwhile to the table
+    int markedRowsFirst = -1;
+    int markedRowsLast = -1;
+    int rowToScrollTo = -1;         // the last processed row, for autoscroll
 
     // ---- Program files and editing (app/frmmain_program.cpp)
 public:

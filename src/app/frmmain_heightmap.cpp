@@ -50,7 +50,6 @@ QString fileNameWithoutFolder(const QString &path)
 void frmMain::setupHeightMap()
 {
     heightMapGridDrawer.setModel(&heightMapModel);
-    heightMapGridDrawer.setLineWidth(0.1);
     connect(&heightMapModel, &HeightMapTableModel::dataChangedByUserInput, this, &frmMain::onHeightMapCellTyped);
     ui->tblHeightMap->setModel(&heightMapModel);
 }
@@ -233,6 +232,11 @@ void frmMain::fillProbeModel()
                                   ui->txtHeightMapGridZTop->value(), ui->txtHeightMapGridZBottom->value()};
     const QStringList lines = ProbeProgram::lines(grid, m_settings->heightmapProbingFeed());
 
+    // A large grid makes hundreds of thousands of rows: the table sees only the result.
+    const bool shown = ui->tblProgram->model() == &probeModel;
+    const QByteArray headerState = ui->tblProgram->horizontalHeader()->saveState();
+    if (shown)
+        ui->tblProgram->setModel(nullptr);
     programLoading = true;
     probeModel.clear();
     probeModel.insertRow(0);
@@ -247,6 +251,8 @@ void frmMain::fillProbeModel()
             probeModel.insertRow(probeModel.rowCount());
     }
     programLoading = false;
+    if (shown)
+        showModelInTable(&probeModel, headerState);
 }
 
 void frmMain::attachHeightMapModel()

@@ -17,7 +17,8 @@ enum CommandMarker {
 // The characters the controller's receive buffer may hold from unanswered commands.
 constexpr int controllerBufferLimit = 125;
 
-// At most this many entries move to the link per sender tick.
+// At most this many entries move to the link per sender tick (the floor); after replies the
+// sender writes all that fits.
 constexpr int maxCommandsPerSendPass = 4;
 
 struct CommandEntry

@@ -19,6 +19,8 @@
 #include <QTime>
 #include <QTimer>
 
+#include <algorithm>
+
 using namespace JobRules;
 
 void frmMain::on_cmdFileSend_clicked()
@@ -260,10 +262,39 @@ void frmMain::showJobDoneBox(const QString &text)
 
 // ---- From the sender and the reply processor
 
+// The marks go into the model at once and reach the table at most every rowRefreshMs: a fast
+// job changes rows far more often than the table can be repainted, and every repaint would
+// hold up the replies waiting behind it.
 void frmMain::markRowSent(int tableIndex)
 {
-    // Negative markers give an invalid index, which the model ignores.
-    currentModel->setData(currentModel->index(tableIndex, GCodeTableModel::StateColumn), int(ProgramLineState::Sent));
+    // Negative markers are no program row.
+    if (tableIndex < 0 || tableIndex >= currentModel->rowCount())
+        return;
+    currentModel->setState(tableIndex, ProgramLineState::Sent);
+    rowMarkedForTable(tableIndex);
+}
+
+void frmMain::rowMarkedForTable(int row)
+{
+    markedRowsFirst = markedRowsFirst < 0 ? row : std::min(markedRowsFirst, row);
+    markedRowsLast = std::max(markedRowsLast, row);
+    if (!rowRefreshTimer.isActive())
+        rowRefreshTimer.start(rowRefreshMs, this);
+}
+
+void frmMain::showMarkedRows()
+{
+    rowRefreshTimer.stop();
+    const int last = std::min(markedRowsLast, currentModel->rowCount() - 1);
+    if (markedRowsFirst >= 0 && markedRowsFirst <= last)
+        emit currentModel->dataChanged(currentModel->index(markedRowsFirst, GCodeTableModel::StateColumn),
+                                       currentModel->index(last, GCodeTableModel::ResponseColumn));
+    markedRowsFirst = markedRowsLast = -1;
+    if (rowToScrollTo >= 0 && rowToScrollTo < currentModel->rowCount() && ui->chkAutoScroll->isChecked()) {
+        ui->tblProgram->scrollTo(currentModel->index(rowToScrollTo + 1, 0));
+        ui->tblProgram->setCurrentIndex(currentModel->index(rowToScrollTo, 1));
+    }
+    rowToScrollTo = -1;
 }
 
 void frmMain::followJobOnReply(const CommandEntry &head)
@@ -304,12 +335,12 @@ void frmMain::continueJobAfterRow(bool programEnd)
 
 void frmMain::markRowProcessed(int row)
 {
-    currentModel->setData(currentModel->index(row, GCodeTableModel::StateColumn), int(ProgramLineState::Processed));
-    currentModel->setData(currentModel->index(row, GCodeTableModel::ResponseColumn), response);
-    if (ui->chkAutoScroll->isChecked()) {
-        ui->tblProgram->scrollTo(currentModel->index(row + 1, 0));
-        ui->tblProgram->setCurrentIndex(currentModel->index(row, 1));
-    }
+    if (row >= currentModel->rowCount())
+        return;
+    currentModel->setState(row, ProgramLineState::Processed);
+    currentModel->setResponse(row, response);
+    rowToScrollTo = row;
+    rowMarkedForTable(row);
 }
 
 // The parser line of any reply that carries one; the parser tick's own query also keeps it

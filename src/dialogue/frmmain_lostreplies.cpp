@@ -78,5 +78,5 @@ void frmMain::continueAfterLostReplies(const RowsInDoubt &rows)
     if (rows.programEnd)
         commands.dropQueuedRows();
     continueJobAfterRow(rows.programEnd);
-    onSendSerial();
+    sendWhatFits();
 }

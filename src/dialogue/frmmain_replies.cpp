@@ -79,7 +79,7 @@ void frmMain::drainReceivedLines()
     // Replies free room in the controller's buffer: refilled now, not at the next tick, so
     // its planner never runs dry between short moves.
     if (anyLine)
-        onSendSerial();
+        sendWhatFits();
 }
 
 void frmMain::processLine(const QString &line)
@@ -148,8 +148,11 @@ void frmMain::completeReply(const CommandEntry &head)
         qDebug() << "Error: " << replyErrorNumber(response);
         appendConsoleLine(errorConsoleLine(response));
     }
-    if (head.command.contains(QLatin1String("M30")))
+    if (head.command.contains(QLatin1String("M30"))) {
+        // The rows marked so far, and autoscroll with them, come first: row 0 is the last word.
+        showMarkedRows();
         ui->tblProgram->setCurrentIndex(currentModel->index(0, GCodeTableModel::CommandColumn));
+    }
     showCheckModeProgress();
 }
 

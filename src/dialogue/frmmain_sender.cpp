@@ -9,6 +9,8 @@
 
 #include <QDebug>
 
+#include <limits>
+
 void frmMain::sendCommand(const QString &text, int marker, bool echo)
 {
     if (!MachineLink::isOpen() || !controllerReady)
@@ -20,6 +22,9 @@ void frmMain::sendCommand(const QString &text, int marker, bool echo)
     }
     const int consoleIndex = echo ? appendConsoleLine(text) : -1;
     commands.enqueue(makeCommandEntry(text, marker, consoleIndex));
+    // Written now when it fits, not at the next tick: a command waiting there for nothing
+    // would also show in the buffer line, and repaint the view twice.
+    sendWhatFits();
 }
 
 int frmMain::bufferLength() const
@@ -29,7 +34,18 @@ int frmMain::bufferLength() const
 
 void frmMain::onSendSerial()
 {
-    for (int pass = 0; pass < maxCommandsPerSendPass; ++pass) {
+    sendCommands(maxCommandsPerSendPass);
+}
+
+// Replies free room for more than one tick's share: what fits is written at once.
+void frmMain::sendWhatFits()
+{
+    sendCommands(std::numeric_limits<int>::max());
+}
+
+void frmMain::sendCommands(int most)
+{
+    for (int sent = 0; sent < most; ++sent) {
         if (commands.commandQueue().isEmpty() || !MachineLink::isOpen())
             return;
         if (!commands.canSendNext(senderHeld()))

@@ -73,7 +73,7 @@ void GcodeParser::warn(const QString &text)
 // A word's value when it is a usable number; NaN (absent) otherwise, with a warning.
 double GcodeParser::finiteWord(double value, QChar letter)
 {
-    if (qIsNaN(value) || isUsableNumber(value))
+    if (std::isnan(value) || isUsableNumber(value))
         return value;
     warn(QStringLiteral("%1 value out of range is ignored").arg(letter));
     return qQNaN();
@@ -99,7 +99,7 @@ bool takesAxisWords(float code)
 
 bool hasAxisWords(const GcodeLineWords &words)
 {
-    return !qIsNaN(words.x) || !qIsNaN(words.y) || !qIsNaN(words.z) || !qIsNaN(words.a);
+    return !std::isnan(words.x) || !std::isnan(words.y) || !std::isnan(words.z) || !std::isnan(words.a);
 }
 
 } // namespace
@@ -154,20 +154,20 @@ bool GcodeParser::repeatsMotion(const QVarLengthArray<float, MaxCodesPerLine> &c
 void GcodeParser::takeFeedSpeedAndDwell(const GcodeLineWords &words)
 {
     const double feed = finiteWord(words.f, QLatin1Char('F'));
-    if (!qIsNaN(feed))
+    if (!std::isnan(feed))
         m_feedRate = m_metric ? feed : feed * 25.4;
     const double speed = finiteWord(words.s, QLatin1Char('S'));
-    if (!qIsNaN(speed))
+    if (!std::isnan(speed))
         m_spindleSpeed = speed;
     const double dwell = finiteWord(words.p, QLatin1Char('P'));
-    if (!qIsNaN(dwell))
+    if (!std::isnan(dwell))
         m_points.back().setDwell(dwell);
 }
 
 void GcodeParser::takeRotaryWord(const GcodeLineWords &words)
 {
     const double rotary = words.a;
-    if (qIsNaN(rotary))
+    if (std::isnan(rotary))
         return;
     if (!isUsableNumber(float(rotary))) {
         warn(QStringLiteral("A value out of range is ignored"));
@@ -230,7 +230,7 @@ void GcodeParser::applyCode(float code, const GcodeLineWords &words)
     } else if (code == 76.0f) {
         addThreadingPass(targetOf(words), words);
     } else if (code == 81.0f || code == 82.0f || code == 83.0f) {
-        addDrillingCycle(targetOf(words), !qIsNaN(words.z));
+        addDrillingCycle(targetOf(words), !std::isnan(words.z));
     }
 
     // G80 is no motion code here: it only forgets the drilling depth.
@@ -285,18 +285,18 @@ void GcodeParser::addArcPoint(const QVector3D &target, bool clockwise, const Gco
                                         m_plane);
     const double r = words.r;
     double radius;
-    if (!qIsNaN(r)) {
+    if (!std::isnan(r)) {
         radius = std::fabs(r);
     } else {
         const QVector3D from = Utils::toPlaneXY(m_plane, m_currentPoint);
         const QVector3D to = Utils::toPlaneXY(m_plane, centre);
         radius = std::hypot(double(from.x()) - double(to.x()), double(from.y()) - double(to.y()));
     }
-    if (qIsNaN(r) && (qIsNaN(centre.x()) || qIsNaN(centre.y()))) {
+    if (std::isnan(r) && (std::isnan(centre.x()) || std::isnan(centre.y()))) {
         // A line such as S1000 repeats the arc code without going anywhere: nothing is missing.
         if (target != m_currentPoint)
             warn(QStringLiteral("arc without I, J, K or R: the arc is not drawn"));
-    } else if (qIsNaN(centre.x()) || qIsNaN(centre.y())) {
+    } else if (std::isnan(centre.x()) || std::isnan(centre.y())) {
         warn(QStringLiteral("arc radius %1 does not reach between its ends: the arc is not drawn")
                  .arg(r));
     } else if (!isUsablePoint(centre) || !isUsableNumber(radius)) {
@@ -314,10 +314,10 @@ void GcodeParser::addThreadingPass(const QVector3D &target, const GcodeLineWords
 {
     double i = finiteWord(words.i, QLatin1Char('I'));
     double k = finiteWord(words.k, QLatin1Char('K'));
-    if (qIsNaN(i) || qIsNaN(k)) {
+    if (std::isnan(i) || std::isnan(k)) {
         warn(QStringLiteral("G76 without I or K: the missing word counts as 0"));
-        i = qIsNaN(i) ? 0 : i;
-        k = qIsNaN(k) ? 0 : k;
+        i = std::isnan(i) ? 0 : i;
+        k = std::isnan(k) ? 0 : k;
     }
     const QVector3D from = m_currentPoint;
     const float x = float(double(from.x()) + i - k);
@@ -331,7 +331,7 @@ void GcodeParser::addDrillingCycle(const QVector3D &target, bool depthGiven)
     const float clearance = m_currentPoint.z();
     float depth = target.z();
     // A line of its own Z sets a new depth; later lines with only X and Y keep it.
-    if (!qIsNaN(m_drillDepth) && !depthGiven)
+    if (!std::isnan(m_drillDepth) && !depthGiven)
         depth = float(m_drillDepth);
     addLinearPoint(QVector3D(target.x(), target.y(), clearance), true);
     addLinearPoint(QVector3D(target.x(), target.y(), depth), false);

@@ -32,32 +32,43 @@ bool isAsciiDigit(ushort c)
 // infinity and is refused later as out of range).
 double numberOf(const char *text, int length, bool *isNumber = nullptr)
 {
-    constexpr int MaxPlainLength = 40;
-    if (length > 0 && length <= MaxPlainLength) {
-        int digits = 0;
-        int dots = 0;
-        bool plain = true;
-        for (int i = 0; i < length && plain; ++i) {
-            const char c = text[i];
-            if (c >= '0' && c <= '9')
-                ++digits;
-            else if (c == '.')
-                ++dots;
-            else
-                plain = c == '-' && i == 0;
-        }
-        double value = 0;
-        if (plain && digits > 0 && dots <= 1) {
-            const auto result = std::from_chars(text, text + length, value);
-            if (result.ec == std::errc() && result.ptr == text + length) {
-                if (isNumber)
-                    *isNumber = true;
-                return value;
-            }
+    // Up to 15 digits are exact in a double, and so is a power of ten up to 1e22: one
+    // correctly rounded division then gives the correctly rounded value, as toDouble does.
+    static constexpr double powersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr int MaxExactDigits = 15;
+    const bool negative = length > 0 && text[0] == '-';
+    quint64 mantissa = 0;
+    int digits = 0;
+    int decimals = -1;
+    bool plain = length > (negative ? 1 : 0);
+    for (int i = negative ? 1 : 0; i < length && plain; ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            mantissa = mantissa * 10 + quint64(c - '0');
+            ++digits;
+            if (decimals >= 0)
+                ++decimals;
+        } else {
+            plain = c == '.' && decimals < 0;
+            decimals = 0;
         }
     }
+    double value = 0;
     bool ok = false;
-    const double value = QString::fromLatin1(text, length).toDouble(&ok);
+    if (plain && digits > 0 && digits <= MaxExactDigits) {
+        value = double(mantissa);
+        if (decimals > 0)
+            value /= powersOfTen[decimals];
+        value = negative ? -value : value;
+        ok = true;
+    } else if (plain && digits > 0) {
+        const auto result = std::from_chars(text, text + length, value);
+        ok = result.ec == std::errc() && result.ptr == text + length;
+    }
+    if (!ok)
+        value = QString::fromLatin1(text, length).toDouble(&ok);
     if (isNumber)
         *isNumber = ok || std::isinf(value);
     return value;
@@ -159,7 +170,7 @@ void addWord(GcodeLineWords &words, const char *text, int length)
         ++words.codeCount;
     } else if (last) {
         *last = value;
-    } else if (qIsNaN(*first)) {
+    } else if (std::isnan(*first)) {
         *first = value;
     }
 }
@@ -273,7 +284,7 @@ QVector3D GcodePreprocessorUtils::movePoint(const QVector3D &start, double x, do
 {
     QVector3D result = start;
     const auto move = [absolute](float current, double value) {
-        if (qIsNaN(value))
+        if (std::isnan(value))
             return current;
         return absolute ? float(value) : float(double(current) + value);
     };
@@ -294,7 +305,7 @@ QVector3D GcodePreprocessorUtils::arcCenter(const GcodeLineWords &words, const Q
                                             const QVector3D &end, bool absoluteIJK,
                                             bool clockwise, int plane)
 {
-    if (qIsNaN(words.i) && qIsNaN(words.j) && qIsNaN(words.k))
+    if (std::isnan(words.i) && std::isnan(words.j) && std::isnan(words.k))
         return arcCenterFromRadius(start, end, words.r, clockwise, plane);
     return movePoint(start, words.i, words.j, words.k, absoluteIJK);
 }
@@ -468,15 +479,20 @@ QVector<QVector3D> GcodePreprocessorUtils::arcPointsInPlane(int plane, const QVe
     points.reserve(qMax(pointCount, 1));
     const double zStep = (double(p2.z()) - double(p1.z())) / pointCount;
     double z = p1.z();
+    // Each point is the one before turned by the same step: one rotation instead of a cosine
+    // and a sine per point; in double precision the drift stays far below single precision.
+    const double step = (clockwise ? -sweep : sweep) / pointCount;
+    const double stepCos = std::cos(step);
+    const double stepSin = std::sin(step);
+    double c = std::cos(startAngle);
+    double s = std::sin(startAngle);
     for (int i = 1; i < pointCount; ++i) {
-        const double step = sweep * i / pointCount;
-        double angle = clockwise ? startAngle - step : startAngle + step;
-        if (angle >= TwoPi)
-            angle -= TwoPi;
+        const double turned = c * stepCos - s * stepSin;
+        s = s * stepCos + c * stepSin;
+        c = turned;
         z += zStep;
-        points.append(fromPlaneXY(plane, QVector3D(float(centre.x() + radius * std::cos(angle)),
-                                                   float(centre.y() + radius * std::sin(angle)),
-                                                   float(z))));
+        points.append(fromPlaneXY(plane, QVector3D(float(centre.x() + radius * c),
+                                                   float(centre.y() + radius * s), float(z))));
     }
     points.append(fromPlaneXY(plane, p2));
     return points;

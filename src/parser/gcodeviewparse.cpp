@@ -5,6 +5,7 @@
 
 #include <QtNumeric>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -46,6 +47,18 @@ int cellsAlong(float low, float high, double cell)
         return 0;
     return cells >= std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
                                                       : int(cells);
+}
+
+// Room for the segments the points will make, so that the list is not copied as it grows
+// (a copy would hold the old and the new list at once). Arcs are counted generously: room
+// never filled is never touched, and so takes no memory.
+int expectedSegments(const std::deque<PathPoint> &points)
+{
+    constexpr qint64 RoomPerArc = 64;
+    const qint64 arcs = std::count_if(points.cbegin(), points.cend(),
+                                      [](const PathPoint &point) { return point.isArc(); });
+    const qint64 room = qint64(points.size()) + arcs * (RoomPerArc - 1);
+    return int(qMin(room, qMax<qint64>(GcodeViewParse::MaxSegments, qint64(points.size()))));
 }
 
 } // namespace
@@ -94,28 +107,30 @@ void GcodeViewParse::extendBox(const QVector3D &point)
 {
     for (int axis = 0; axis < 3; ++axis) {
         const float value = point[axis];
-        if (qIsNaN(value))
+        if (std::isnan(value))
             continue;
-        if (qIsNaN(m_minimumCorner[axis]) || value < m_minimumCorner[axis])
-            m_minimumCorner[axis] = value;
-        if (qIsNaN(m_maximumCorner[axis]) || value > m_maximumCorner[axis])
-            m_maximumCorner[axis] = value;
+        float &low = m_minimumCorner[axis];
+        float &high = m_maximumCorner[axis];
+        if (std::isnan(low) || value < low)
+            low = value;
+        if (std::isnan(high) || value > high)
+            high = value;
     }
 }
 
 void GcodeViewParse::updateShortest(const PathSegment &segment)
 {
     const double length = segment.length();
-    if (qIsNaN(length) || length == 0)
+    if (std::isnan(length) || length == 0)
         return;
-    if (qIsNaN(m_shortestSegment) || length < m_shortestSegment)
+    if (std::isnan(m_shortestSegment) || length < m_shortestSegment)
         m_shortestSegment = length;
 }
 
 QVector<PathSegment> GcodeViewParse::buildSegments(GcodeParser &parser, double arcPrecision,
                                                    bool degreeMode)
 {
-    m_segments.reserve(m_segments.size() + int(parser.points().size()));
+    m_segments.reserve(m_segments.size() + expectedSegments(parser.points()));
     streamSegments(parser, arcPrecision, degreeMode,
                    [this](const PathSegment &segment) { m_segments.append(segment); });
     return m_segments;

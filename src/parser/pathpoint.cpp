@@ -2,13 +2,18 @@
 
 #include <QtNumeric>
 
-PathPoint::PathPoint(const QVector3D &position, int index) : m_position(position), m_index(index)
+PathPoint::PathPoint() : PathPoint(QVector3D())
+{
+}
+
+PathPoint::PathPoint(const QVector3D &position, int index)
+    : m_position(position), m_index(index), m_plane(0), m_metric(true), m_zOnly(false),
+      m_isArc(false), m_rapid(false), m_absolute(true)
 {
 }
 
 PathPoint::PathPoint(const PathPoint &other)
     : m_position(other.m_position),
-      m_arc(other.m_arc ? std::make_unique<ArcGeometry>(*other.m_arc) : nullptr),
       m_feedRate(other.m_feedRate),
       m_spindleSpeed(other.m_spindleSpeed),
       m_dwell(other.m_dwell),
@@ -18,7 +23,8 @@ PathPoint::PathPoint(const PathPoint &other)
       m_zOnly(other.m_zOnly),
       m_isArc(other.m_isArc),
       m_rapid(other.m_rapid),
-      m_absolute(other.m_absolute)
+      m_absolute(other.m_absolute),
+      m_arc(other.m_arc ? std::make_unique<ArcGeometry>(*other.m_arc) : nullptr)
 {
 }
 

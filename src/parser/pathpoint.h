@@ -17,7 +17,7 @@ struct ArcGeometry
 class PathPoint
 {
 public:
-    PathPoint() = default;
+    PathPoint();
     explicit PathPoint(const QVector3D &position, int index = -1);
     PathPoint(const PathPoint &other);
     PathPoint &operator=(const PathPoint &other);
@@ -38,11 +38,11 @@ public:
     const ArcGeometry *arc() const { return m_arc.get(); }
 
     double feedRate() const { return m_feedRate; }
-    void setFeedRate(double feedRate) { m_feedRate = feedRate; }
+    void setFeedRate(double feedRate) { m_feedRate = float(feedRate); }
     double spindleSpeed() const { return m_spindleSpeed; }
-    void setSpindleSpeed(double spindleSpeed) { m_spindleSpeed = spindleSpeed; }
+    void setSpindleSpeed(double spindleSpeed) { m_spindleSpeed = float(spindleSpeed); }
     double dwell() const { return m_dwell; }
-    void setDwell(double dwell) { m_dwell = dwell; }
+    void setDwell(double dwell) { m_dwell = float(dwell); }
 
     bool isMetric() const { return m_metric; }
     void setMetric(bool metric) { m_metric = metric; }
@@ -57,7 +57,7 @@ public:
     int index() const { return m_index; }
     void setIndex(int index) { m_index = index; }
     int plane() const { return m_plane; }
-    void setPlane(int plane) { m_plane = plane; }
+    void setPlane(int plane) { m_plane = quint8(plane) & 3; }
 
     // Converts an inch point (and its arc) to millimetres in place; a metric point is left alone.
     void toMetric();
@@ -65,16 +65,19 @@ public:
 private:
     ArcGeometry &arcPart();
 
+    // 40 bytes a point, since a program has millions: single precision for the move's values
+    // as for its position (feeds and speeds are whole numbers or a few decimals), the flags
+    // in one byte.
     QVector3D m_position;
-    std::unique_ptr<ArcGeometry> m_arc;
-    double m_feedRate = 0;
-    double m_spindleSpeed = 0;
-    double m_dwell = 0;
+    float m_feedRate = 0;
+    float m_spindleSpeed = 0;
+    float m_dwell = 0;
     int m_index = -1;
-    qint8 m_plane = 0;
-    bool m_metric = true;
-    bool m_zOnly = false;
-    bool m_isArc = false;
-    bool m_rapid = false;
-    bool m_absolute = true;
+    quint8 m_plane : 2;
+    quint8 m_metric : 1;
+    quint8 m_zOnly : 1;
+    quint8 m_isArc : 1;
+    quint8 m_rapid : 1;
+    quint8 m_absolute : 1;
+    std::unique_ptr<ArcGeometry> m_arc;
 };

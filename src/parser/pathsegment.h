@@ -28,7 +28,14 @@ struct PathSegment
     // Belongs to the highlighted part of the program.
     bool highlight = false;
 
-    double length() const { return double((end - start).length()); }
+    // As QVector3D::length computes it (single precision, summed in double), inline because
+    // it runs for every piece of every program.
+    double length() const
+    {
+        const QVector3D d = end - start;
+        return double(float(std::sqrt(double(d.x()) * double(d.x()) + double(d.y()) * double(d.y())
+                                      + double(d.z()) * double(d.z()))));
+    }
 
     // True when p lies on the piece within a hundredth of a millimetre.
     bool passesThrough(const QVector3D &p) const;

@@ -32,11 +32,6 @@ QString tooLargeText()
     return QCoreApplication::translate("ProgramFile", "the file is larger than 1 GB");
 }
 
-bool isLineEnd(char c)
-{
-    return c == '\n' || c == '\r';
-}
-
 bool isLineEnd(QChar c)
 {
     return c == QLatin1Char('\n') || c == QLatin1Char('\r');
@@ -55,12 +50,28 @@ const Char *skipLineEnd(const Char *p, const Char *end)
     return p;
 }
 
+// The first line end at or after p, or end.
+const QChar *findLineEnd(const QChar *p, const QChar *end)
+{
+    while (p < end && !isLineEnd(*p))
+        ++p;
+    return p;
+}
+
+// Bytes are searched with memchr, far faster than a loop over long lines.
+const char *findLineEnd(const char *p, const char *end)
+{
+    const auto *newline = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
+    const char *limit = newline ? newline : end;
+    const auto *cr = static_cast<const char *>(std::memchr(p, '\r', size_t(limit - p)));
+    return cr ? cr : limit;
+}
+
 // The end of the line starting at p; *next receives where the next line starts.
 template <typename Char>
 const Char *lineEnd(const Char *p, const Char *end, const Char **next)
 {
-    while (p < end && !isLineEnd(*p))
-        ++p;
+    p = findLineEnd(p, end);
     *next = p < end && *p == Char('\n') ? p + 1 : skipLineEnd(p, end);
     return p;
 }
@@ -296,9 +307,14 @@ bool LineReader::nextIn(const Char *text, int size, QString &line)
 
 bool LineReader::next(QString &line)
 {
-    if (!m_wide.isNull())
-        return nextIn(m_wide.constData(), m_wide.size(), line);
-    return nextIn(m_bytes.constData(), m_bytes.size(), line);
+    const bool taken = m_wide.isNull() ? nextIn(m_bytes.constData(), m_bytes.size(), line)
+                                       : nextIn(m_wide.constData(), m_wide.size(), line);
+    // The text is all in rows now; what comes after the reading (the view) gets its memory.
+    if (!taken) {
+        m_bytes = QByteArray();
+        m_wide = QString();
+    }
+    return taken;
 }
 
 bool readAll(const QString &fileName, QByteArray &bytes, QString *errorText, int idleMilliseconds)

@@ -379,9 +379,29 @@ private slots:
         connectWindow();
         loadProgram(shuttleProgram(300, 6000));
         const int firstLineOfJob = sim()->receivedLines().size();
+
+        // Every question about lost replies gets the row's button, the job's end its Ok; any
+        // other box is closed and remembered. A timer answers, since it also runs while a box
+        // holds the event loop.
+        QStringList otherBoxes;
+        QTimer operatorAnswers;
+        connect(&operatorAnswers, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || answerer->pendingAnswers() > 0)
+                return;
+            if (box->text().contains(QLatin1String("no reply came for row"))) {
+                answerer->answer(button);
+            } else if (box->text().startsWith(QLatin1String("Job done."))) {
+                answerer->answer(QMessageBox::Ok);
+            } else {
+                otherBoxes << box->text();
+                box->reject();
+            }
+        });
+        operatorAnswers.start(20);
+
         // Garbled bytes on the way back: some replies never arrive as replies.
         sim()->setNoise(0.01);
-        answerer->answer(button);
         clickSend();
         QVERIFY(waitUntil([&] { return seenBox(QStringLiteral("no reply came for row")); }, 60000));
         sim()->setNoise(0);
@@ -389,25 +409,13 @@ private slots:
         if (button == QLatin1String("Abort")) {
             QVERIFY(waitUntil([&] { return !jobRunning(); }, 20000));
             QVERIFY(!seenBox(QStringLiteral("Job done.")));
-            return;
+        } else {
+            // Replies lost before the noise stopped are asked about as well; then the job ends.
+            QVERIFY(waitUntil([&] { return seenBox(QStringLiteral("Job done.")) && !jobRunning(); }, 60000));
+            // Nothing was sent twice: the controller got each row once, in order.
+            QCOMPARE(programLinesReceived(firstLineOfJob), programCommands());
         }
-        // Later replies may have been lost as well before the noise stopped: each loss is asked
-        // about again, and the job ends with its box. A timer answers, since it also runs
-        // while a box holds the event loop.
-        QTimer keepAnswering;
-        connect(&keepAnswering, &QTimer::timeout, [&] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || answerer->pendingAnswers() > 0)
-                return;
-            if (box->text().startsWith(QLatin1String("Job done.")))
-                answerer->answer(QMessageBox::Ok);
-            else
-                answerer->answer(QStringLiteral("Continue"));
-        });
-        keepAnswering.start(20);
-        QVERIFY(waitUntil([&] { return seenBox(QStringLiteral("Job done.")) && !jobRunning(); }, 60000));
-        // Nothing was sent twice: the controller got each row once, in order.
-        QCOMPARE(programLinesReceived(firstLineOfJob), programCommands());
+        QVERIFY2(otherBoxes.isEmpty(), qPrintable(otherBoxes.join(QLatin1Char('\n'))));
     }
 
     void jobStartIsRefusedUntilTheControllerIsReady()

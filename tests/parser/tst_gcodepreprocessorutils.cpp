@@ -101,6 +101,26 @@ private slots:
         QCOMPARE(Utils::splitWords(line), words);
     }
 
+    // The short way to a word's value must give the very double toDouble gives.
+    void wordValuesMatchToDoubleOnRandomDecimals()
+    {
+        QRandomGenerator random(19);
+        for (int round = 0; round < 50000; ++round) {
+            QString number = random.bounded(2) ? QStringLiteral("-") : QString();
+            const int digits = 1 + int(random.bounded(20));
+            const int dot = int(random.bounded(digits + 2)) - 1;
+            for (int i = 0; i < digits; ++i) {
+                if (i == dot)
+                    number += QLatin1Char('.');
+                number += QChar('0' + int(random.bounded(10)));
+            }
+            const double value = Utils::wordValue({QStringLiteral("X") + number}, QLatin1Char('X'));
+            const double expected = number.toDouble();
+            // Exactly, not QCOMPARE's fuzzy comparison of doubles.
+            QVERIFY2(std::memcmp(&value, &expected, sizeof value) == 0, qPrintable(number));
+        }
+    }
+
     void wordValue_data()
     {
         QTest::addColumn<QStringList>("words");
