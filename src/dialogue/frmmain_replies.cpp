@@ -130,7 +130,6 @@ void frmMain::processReply(const QString &line)
 
 void frmMain::completeReply(const CommandEntry &head)
 {
-    // TODO: the feature replies: tool change confirmation.
     followManualReply(head);
     followParserStateReply(head);
     if (head.command == resetCommandText()) {

@@ -26,6 +26,8 @@ void frmMain::keepToolChangeRowBack(const CommandEntry &row)
     toolChangePrompt.rowKeptBack();
 }
 
+// grblHAL waits in its Tool state whatever useM6 says; without the box nothing would ever
+// release it.
 void frmMain::followToolChangeOnReport(int state)
 {
     ToolChangePrompt::Report report;

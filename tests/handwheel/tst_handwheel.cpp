@@ -357,17 +357,22 @@ private slots:
 
     void grblToolChangeKeepsTheRowBackAndContinues_data()
     {
+        QTest::addColumn<ControllerFixture::Transport>("transport");
         QTest::addColumn<QMessageBox::StandardButton>("answer");
         QTest::addColumn<QString>("reply");
-        QTest::newRow("Ok") << QMessageBox::Ok << "Tool change confirmed";
-        QTest::newRow("Abort continues the job too") << QMessageBox::Abort << "Tool change aborted";
+        const auto pty = ControllerFixture::Transport::Serial;
+        QTest::newRow("Ok") << pty << QMessageBox::Ok << "Tool change confirmed";
+        QTest::newRow("Abort continues the job too") << pty << QMessageBox::Abort << "Tool change aborted";
+        QTest::newRow("Ok over the network") << ControllerFixture::Transport::Tcp << QMessageBox::Ok
+                                             << "Tool change confirmed";
     }
     void grblToolChangeKeepsTheRowBackAndContinues()
     {
+        QFETCH(ControllerFixture::Transport, transport);
         QFETCH(QMessageBox::StandardButton, answer);
         QFETCH(QString, reply);
         window->findChild<frmSettings *>()->setUseM6(true);
-        startController(ControllerFixture::Transport::Serial);
+        startController(transport);
         answerer->answer(answer);
         answerer->answer(QMessageBox::Ok);
         startJob(toolChangeProgram);
@@ -384,15 +389,18 @@ private slots:
 
     void grblHalToolChangeIsAcknowledgedAndResumed_data()
     {
+        QTest::addColumn<ControllerFixture::Transport>("transport");
         QTest::addColumn<QMessageBox::StandardButton>("answer");
-        QTest::newRow("Ok") << QMessageBox::Ok;
-        QTest::newRow("Abort continues the job too") << QMessageBox::Abort;
+        QTest::newRow("Ok") << ControllerFixture::Transport::Serial << QMessageBox::Ok;
+        QTest::newRow("Abort continues the job too") << ControllerFixture::Transport::Serial << QMessageBox::Abort;
+        QTest::newRow("Ok over the network") << ControllerFixture::Transport::Tcp << QMessageBox::Ok;
     }
     void grblHalToolChangeIsAcknowledgedAndResumed()
     {
+        QFETCH(ControllerFixture::Transport, transport);
         QFETCH(QMessageBox::StandardButton, answer);
         window->findChild<frmSettings *>()->setUseM6(true);
-        startController(ControllerFixture::Transport::Serial, Firmware::GrblHal);
+        startController(transport, Firmware::GrblHal);
         answerer->answer(answer);
         answerer->answer(QMessageBox::Ok);
         startJob(toolChangeProgram);
