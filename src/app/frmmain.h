@@ -29,6 +29,7 @@
 #include <QTime>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 class GcodeLoadPipeline;
@@ -525,8 +526,9 @@ private:
     // The window lost the keyboard and the mouse: a release may never come.
     void cancelHeldJog();
     // Keyboard control and the deactivation of the window; true swallows the event.
-    bool continuousJogInFlight() const;
-    bool rotarySegmentWaiting() const;
+    void cancelJogWhenAnswered();
+    // A command queued or written and not answered yet that matches.
+    bool commandWaiting(const std::function<bool(const CommandEntry &)> &matches) const;
     bool filterKeyboardJog(QObject *watched, QEvent *event);
     void runKeyAction(JogRules::KeyAction action);
 
@@ -546,12 +548,13 @@ private:
 
     // Called by the reply processor: the reactions to replies of manual commands.
     void followManualReply(const CommandEntry &head);
+    void followJogReply(const CommandEntry &head);
     void followOffsetsReply();
     void showReportedSpindleSpeed();
 
     JogRules::HeldDirections heldDirections;    // jogVector is their sum
     std::optional<JogRules::Rotary> rotaryJogDirection;
-    bool rotaryCancelOnReply = false;   // cancel once the segment still on its way is answered
+    bool jogCancelOnReply = false;      // cancel once the segments still on their way are answered
     bool absoluteCoordinates = false;   // the "$G" reply of keyboard control showed G90
     ManualCommands::ZeroRequests zeroRequests;
 

@@ -9,6 +9,8 @@
 #include "settings/frmsettings.h"
 
 #include <QDebug>
+
+#include <algorithm>
 #include <QDoubleValidator>
 #include <QIntValidator>
 #include <QKeyEvent>
@@ -27,6 +29,13 @@ bool isUserCommandButton(const QObject *object)
 {
     static const QRegularExpression name(QStringLiteral("^cmdUser\\d$"));
     return name.match(object->objectName()).hasMatch();
+}
+
+// A piece of a continuous jog: a linear segment (chained on its reply) or a rotary one.
+bool isContinuousSegment(const CommandEntry &entry)
+{
+    return (entry.tableIndex == QuietReplyMarker && entry.command.contains(QLatin1String("$J=")))
+           || JogRules::isRotarySegmentCommand(entry.command);
 }
 
 int userCommandIndex(const QObject *button)
@@ -133,6 +142,7 @@ void frmMain::sendJogStep()
 
 void frmMain::pressJog(Direction direction)
 {
+    jogCancelOnReply = false;
     if (heldDirections.press(direction))
         sendJogStep();
 }
@@ -161,7 +171,7 @@ void frmMain::pressRotary(Rotary rotary)
     const QString step = ui->cboJogStep->currentText();
     if (JogRules::isContinuousItem(step)) {
         rotaryJogDirection = rotary;
-        rotaryCancelOnReply = false;
+        jogCancelOnReply = false;
         rotaryJogTimer.start();
         return;
     }
@@ -171,16 +181,21 @@ void frmMain::pressRotary(Rotary rotary)
 }
 
 // A continuous A/B jog stops at once on release, not after the segments already planned.
-// A segment still on its way is cancelled once answered: a controller that empties its
-// input on the cancel would never answer it, and one that does not would run it after.
 void frmMain::releaseRotary()
 {
     if (!rotaryJogTimer.isActive())
         return;
     rotaryJogTimer.stop();
     rotaryJogDirection.reset();
-    if (rotarySegmentWaiting())
-        rotaryCancelOnReply = true;
+    cancelJogWhenAnswered();
+}
+
+// A segment still on its way is cancelled once answered: a controller that empties its
+// input on the cancel would never answer it, and one that does not would run it after.
+void frmMain::cancelJogWhenAnswered()
+{
+    if (commandWaiting(isContinuousSegment))
+        jogCancelOnReply = true;
     else
         sendRealtime(jogCancelByte);
 }
@@ -198,19 +213,19 @@ void frmMain::on_pushButton_4_released() { releaseRotary(); }
 // moving long after the release.
 void frmMain::shoudong_lianxu_shijian()
 {
-    if (!rotaryJogDirection || rotarySegmentWaiting())
+    if (!rotaryJogDirection || commandWaiting([](const CommandEntry &entry) {
+            return JogRules::isRotarySegmentCommand(entry.command);
+        }))
         return;
     sendCommand(JogRules::rotarySegmentCommand(*rotaryJogDirection, JogRules::feedValue(ui->cboJogFeed->currentText())),
                 ParserTickMarker, true);
 }
 
-bool frmMain::rotarySegmentWaiting() const
+bool frmMain::commandWaiting(const std::function<bool(const CommandEntry &)> &matches) const
 {
     for (const QQueue<CommandEntry> *list : {&commands.commandQueue(), &commands.sentCommands()}) {
-        for (const CommandEntry &entry : *list) {
-            if (JogRules::isRotarySegmentCommand(entry.command))
-                return true;
-        }
+        if (std::any_of(list->cbegin(), list->cend(), matches))
+            return true;
     }
     return false;
 }
@@ -229,8 +244,7 @@ void frmMain::cancelHeldJog()
     heldDirections.clear();
     rotaryJogTimer.stop();
     rotaryJogDirection.reset();
-    rotaryCancelOnReply = false;
-    sendRealtime(jogCancelByte);
+    cancelJogWhenAnswered();
 }
 
 // ---- Keyboard control
@@ -526,19 +540,27 @@ void frmMain::followManualReply(const CommandEntry &head)
         else if (response.contains(QLatin1String("G90")))
             sendCommand(QStringLiteral("G90"), PlainCommandMarker, m_settings->showUICommands());
     }
-    // A refused segment is not repeated: every next one would be refused too.
-    if (head.command.contains(QLatin1String("$J=")) && quiet && !response.toUpper().contains(QLatin1String("ERROR")))
-        sendJogStep();
-    if (rotaryCancelOnReply && JogRules::isRotarySegmentCommand(head.command)) {
-        rotaryCancelOnReply = false;
-        sendRealtime(jogCancelByte);
-    }
+    followJogReply(head);
     if (head.command.contains(QLatin1Char('S')))
         parserStateRefresh = true;
     if (head.command == QLatin1String("$#") && quiet)
         followOffsetsReply();
     if ((head.command == QLatin1String("$H") || head.command == QLatin1String("$T")) && homingInProgress)
         homingInProgress = false;
+}
+
+void frmMain::followJogReply(const CommandEntry &head)
+{
+    if (!isContinuousSegment(head))
+        return;
+    // A refused segment is not repeated: every next one would be refused too.
+    const bool linear = head.tableIndex == QuietReplyMarker;
+    if (linear && !response.toUpper().contains(QLatin1String("ERROR")))
+        sendJogStep();
+    if (jogCancelOnReply && !commandWaiting(isContinuousSegment)) {
+        jogCancelOnReply = false;
+        sendRealtime(jogCancelByte);
+    }
 }
 
 void frmMain::followOffsetsReply()

@@ -6,6 +6,7 @@
 #include <QtNumeric>
 
 #include <cmath>
+#include <limits>
 
 namespace HeightmapFile {
 
@@ -66,7 +67,8 @@ void readSettingsLine(const QStringList &fields, int lineNumber, int fieldCount,
         s.zTop = values[3];
         break;
     default:
-        s.interpolationType = int(values[0]);
+        // Clamped first: a huge field must not overflow the conversion.
+        s.interpolationType = int(qBound<double>(std::numeric_limits<int>::min(), values[0], std::numeric_limits<int>::max()));
         s.interpolationX = values[1];
         s.interpolationY = values[2];
         break;

@@ -17,6 +17,21 @@ const QByteArray banner = "Grbl 1.1h ['$' for help]";
 // These tests are about the virtual controller: another one named in the environment is not it.
 constexpr auto ownSimulator = ControllerFixture::Source::OwnSimulator;
 
+// Starts the fixture while MIRABEL_TEST_CONTROLLER names address, then gives the variable back,
+// so that a run against another controller goes on as it began.
+bool startNaming(ControllerFixture &fixture, const QByteArray &address, QString *error = nullptr)
+{
+    const bool wasSet = qEnvironmentVariableIsSet("MIRABEL_TEST_CONTROLLER");
+    const QByteArray before = qgetenv("MIRABEL_TEST_CONTROLLER");
+    qputenv("MIRABEL_TEST_CONTROLLER", address);
+    const bool started = fixture.start(error);
+    if (wasSet)
+        qputenv("MIRABEL_TEST_CONTROLLER", before);
+    else
+        qunsetenv("MIRABEL_TEST_CONTROLLER");
+    return started;
+}
+
 double field(const QByteArray &report, const QByteArray &name, int index)
 {
     const int start = report.indexOf(name + ":");
@@ -362,12 +377,9 @@ private slots:
 
     void ownSimulatorWhateverTheEnvironmentSays()
     {
-        qputenv("MIRABEL_TEST_CONTROLLER", "tcp:127.0.0.1:30999");
         ControllerFixture fixture(ControllerFixture::Transport::Serial, ControllerFixture::defaultOptions(),
                                   ownSimulator);
-        const bool started = fixture.start();
-        qunsetenv("MIRABEL_TEST_CONTROLLER");
-        QVERIFY(started);
+        QVERIFY(startNaming(fixture, "tcp:127.0.0.1:30999"));
         QVERIFY(!fixture.isExternal());
         QVERIFY(fixture.simulator());
         QCOMPARE(fixture.transport(), ControllerFixture::Transport::Serial);
@@ -375,19 +387,15 @@ private slots:
 
     void externalControllerFromTheEnvironment()
     {
-        qputenv("MIRABEL_TEST_CONTROLLER", "tcp:127.0.0.1:30999");
         ControllerFixture fixture(ControllerFixture::Transport::Serial);
-        QVERIFY(fixture.start());
-        qunsetenv("MIRABEL_TEST_CONTROLLER");
+        QVERIFY(startNaming(fixture, "tcp:127.0.0.1:30999"));
         QVERIFY(fixture.isExternal());
         QVERIFY(!fixture.simulator());
         QCOMPARE(fixture.transport(), ControllerFixture::Transport::Tcp);
         QCOMPARE(fixture.address(), QStringLiteral("tcp:127.0.0.1:30999"));
-        qputenv("MIRABEL_TEST_CONTROLLER", "tcp:192.0.2.1:30501");
         ControllerFixture remote(ControllerFixture::Transport::Tcp);
         QString error;
-        QVERIFY(!remote.start(&error)); // tests talk to loopback only
-        qunsetenv("MIRABEL_TEST_CONTROLLER");
+        QVERIFY(!startNaming(remote, "tcp:192.0.2.1:30501", &error)); // tests talk to loopback only
     }
 };
 
