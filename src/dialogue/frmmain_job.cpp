@@ -42,7 +42,7 @@ bool frmMain::refuseJobStart()
             appendConsoleLine(why);
         return true;
     }
-    return refuseRowsTooLong();
+    return refuseRowsTooLong() || refuseProbingWithoutFeed();
 }
 
 void frmMain::beginJob(int startRow)

@@ -103,6 +103,27 @@ private slots:
         controller.reset();
     }
 
+    // "--interface /dev/pts/N": a device that the port list does not show is still chosen and opened.
+    void theInterfaceOptionTakesADevicePath()
+    {
+        controller = std::make_unique<ControllerFixture>(Pty);
+        QString error;
+        QVERIFY2(controller->start(&error), qPrintable(error));
+        if (controller->transport() != Pty)
+            QSKIP("the external controller is not on a serial device");
+        auto *interface = widget<QComboBox>("comboInterface");
+        const QString before = interface->currentText();
+        window->preselectInterface(QStringLiteral("/dev/mirabel-no-such-port"));
+        QCOMPARE(interface->currentText(), before);
+        QVERIFY(console().contains(QStringLiteral("There is no interface named /dev/mirabel-no-such-port")));
+
+        window->preselectInterface(controller->devicePath());
+        QCOMPARE(interface->currentText(), controller->devicePath());
+        widget<QComboBox>("comboProtocol")->setCurrentIndex(0);
+        QTest::mouseClick(widget<QPushButton>("btnConnect"), Qt::LeftButton);
+        QVERIFY(waitUntil([&]() { return status() == QLatin1String("Idle"); }, 5000));
+    }
+
     void connectingResetsTheController_data()
     {
         QTest::addColumn<Transport>("transport");
@@ -256,6 +277,29 @@ private slots:
         QVERIFY(waitUntil([&]() { return status() == QLatin1String("Idle"); }));
         typeCommand(QStringLiteral("$G"));
         QVERIFY(waitUntil([&]() { return console().contains(QStringLiteral("$G < [GC:")); }));
+    }
+
+    void lostRepliesAreNoLongerCountedOutsideAJob()
+    {
+        if (usesExternalController())
+            QSKIP("the noise is made by the virtual controller");
+        connectTo(Pty);
+        // Garbled bytes on the way back: some replies never arrive as replies, and the
+        // controller, idle, has nothing more to say about them.
+        controller->simulator()->setNoise(0.05);
+        const auto forgotten = [&]() { return console().contains(QStringLiteral("they are no longer counted")); };
+        for (int batch = 0; batch < 10 && !forgotten(); ++batch) {
+            for (int i = 0; i < 20; ++i)
+                window->sendCommand(QStringLiteral("G4 P0"));
+            waitUntil(forgotten, 3000);
+        }
+        QVERIFY(forgotten());
+        controller->simulator()->setNoise(0);
+
+        // Counted no more: the buffer empties, and a new command is answered under itself.
+        QVERIFY(waitUntil([&]() { return window->bufferStateText() == QLatin1String("Buffer: 0 / 0 / 0"); }, 10000));
+        typeCommand(QStringLiteral("$I"));
+        QVERIFY(waitUntil([&]() { return console().contains(QStringLiteral("$I < [VER:")); }, 5000));
     }
 };
 
