@@ -257,6 +257,29 @@ private slots:
         typeCommand(QStringLiteral("$G"));
         QVERIFY(waitUntil([&]() { return console().contains(QStringLiteral("$G < [GC:")); }));
     }
+
+    void lostRepliesAreNoLongerCountedOutsideAJob()
+    {
+        if (usesExternalController())
+            QSKIP("the noise is made by the virtual controller");
+        connectTo(Pty);
+        // Garbled bytes on the way back: some replies never arrive as replies, and the
+        // controller, idle, has nothing more to say about them.
+        controller->simulator()->setNoise(0.05);
+        const auto forgotten = [&]() { return console().contains(QStringLiteral("they are no longer counted")); };
+        for (int batch = 0; batch < 10 && !forgotten(); ++batch) {
+            for (int i = 0; i < 20; ++i)
+                window->sendCommand(QStringLiteral("G4 P0"));
+            waitUntil(forgotten, 3000);
+        }
+        QVERIFY(forgotten());
+        controller->simulator()->setNoise(0);
+
+        // Counted no more: the buffer empties, and a new command is answered under itself.
+        QVERIFY(waitUntil([&]() { return window->bufferStateText() == QLatin1String("Buffer: 0 / 0 / 0"); }, 10000));
+        typeCommand(QStringLiteral("$I"));
+        QVERIFY(waitUntil([&]() { return console().contains(QStringLiteral("$I < [VER:")); }, 5000));
+    }
 };
 
 MIRABEL_TEST_MAIN(tst_DialogueSim)
