@@ -1,5 +1,6 @@
-// A settings.ini of any content through the settings reader, each key read as every type a
-// setting can have: nothing may crash, and nothing larger than the reader's limits is taken.
+// A settings.ini of any content the way the window reads it (the serialized values left out,
+// then each key read as every type a setting can have): nothing may crash, and nothing larger
+// than the reader's limits is taken.
 #include "settings/settingsreader.h"
 #include "settings/settingsrules.h"
 
@@ -43,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         QFile file(fileName);
         if (!file.open(QIODevice::WriteOnly))
             std::abort();
-        file.write(reinterpret_cast<const char *>(data), qint64(size));
+        const QByteArray text(reinterpret_cast<const char *>(data), int(size));
+        file.write(SettingsRules::withoutSerializedValues(text).text);
     }
     {
         QSettings settings(fileName, QSettings::IniFormat);

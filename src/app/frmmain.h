@@ -445,6 +445,7 @@ private:
     void abandonCompensation(const QByteArray &headerState);
     void markHeightMapApplied(bool applied);
     void captureProbeResult(const QString &line);
+    bool refuseProbingWithoutFeed();
     void loadHeightmapSettings(QSettings &settings);
     void saveHeightmapSettings(QSettings &settings) const;
 

@@ -216,6 +216,16 @@ bool frmMain::generateProbeProgram()
     return true;
 }
 
+// A probing move at feed 0 is refused by the controller at every grid point, so the probing
+// program does not start until the operator has set a feed.
+bool frmMain::refuseProbingWithoutFeed()
+{
+    if (!heightMapMode || m_settings->heightmapProbingFeed() > 0)
+        return false;
+    appendConsoleLine(tr("The heightmap probing feed is 0: set \"Heightmap probing feed\" in the settings before probing."));
+    return true;
+}
+
 void frmMain::fillProbeModel()
 {
     const ProbeProgram::Grid grid{borderRectFromSpinBoxes(), heightMapModel.columnCount(), heightMapModel.rowCount(),

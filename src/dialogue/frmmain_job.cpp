@@ -33,7 +33,7 @@ void frmMain::on_cmdFileSend_clicked()
             appendConsoleLine(why);
         return;
     }
-    if (refuseRowsTooLong())
+    if (refuseRowsTooLong() || refuseProbingWithoutFeed())
         return;
 
     on_cmdFileReset_clicked();

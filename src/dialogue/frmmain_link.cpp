@@ -8,6 +8,7 @@
 #include "settings/frmsettings.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSerialPortInfo>
 
@@ -43,7 +44,12 @@ void frmMain::refreshPortList()
 
 void frmMain::preselectInterface(const QString &name)
 {
-    const int index = ui->comboInterface->findText(name, Qt::MatchFixedString);
+    int index = ui->comboInterface->findText(name, Qt::MatchFixedString);
+    // Pseudo-terminals and links to a device are not in the port list, yet open like any port.
+    if (index < 0 && QFileInfo(name).isAbsolute() && QFileInfo::exists(name)) {
+        ui->comboInterface->insertItem(0, name);
+        index = 0;
+    }
     if (index < 0) {
         appendConsoleLine(tr("There is no interface named %1; choose one from the list.").arg(name));
         return;

@@ -103,6 +103,27 @@ private slots:
         controller.reset();
     }
 
+    // "--interface /dev/pts/N": a device that the port list does not show is still chosen and opened.
+    void theInterfaceOptionTakesADevicePath()
+    {
+        controller = std::make_unique<ControllerFixture>(Pty);
+        QString error;
+        QVERIFY2(controller->start(&error), qPrintable(error));
+        if (controller->transport() != Pty)
+            QSKIP("the external controller is not on a serial device");
+        auto *interface = widget<QComboBox>("comboInterface");
+        const QString before = interface->currentText();
+        window->preselectInterface(QStringLiteral("/dev/mirabel-no-such-port"));
+        QCOMPARE(interface->currentText(), before);
+        QVERIFY(console().contains(QStringLiteral("There is no interface named /dev/mirabel-no-such-port")));
+
+        window->preselectInterface(controller->devicePath());
+        QCOMPARE(interface->currentText(), controller->devicePath());
+        widget<QComboBox>("comboProtocol")->setCurrentIndex(0);
+        QTest::mouseClick(widget<QPushButton>("btnConnect"), Qt::LeftButton);
+        QVERIFY(waitUntil([&]() { return status() == QLatin1String("Idle"); }, 5000));
+    }
+
     void connectingResetsTheController_data()
     {
         QTest::addColumn<Transport>("transport");

@@ -17,6 +17,7 @@
 #include <QLCDNumber>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTableView>
@@ -228,6 +229,22 @@ private slots:
                          qPrintable(QStringLiteral("(%1, %2): %3 for %4").arg(r).arg(c).arg(height(r, c)).arg(expected)));
             }
         }
+    }
+
+    void probingWithoutFeedDoesNotStart()
+    {
+        controller = std::make_unique<ControllerFixture>(ControllerFixture::Transport::Serial);
+        QString error;
+        QVERIFY2(controller->start(&error), qPrintable(error));
+        connectWindow();
+        window->findChild<frmSettings *>()->setHeightmapProbingFeed(0);
+        createHeightmapOverProgram(2, 2);
+        click("cmdFileSend");
+        QVERIFY(!widget<QAbstractButton>("cmdFileAbort")->isEnabled());
+        QVERIFY(widget<QPlainTextEdit>("txtConsole")->toPlainText().contains(
+            QStringLiteral("The heightmap probing feed is 0")));
+        if (mirabel::sim::GrblSimulator *sim = controller->simulator())
+            QVERIFY(!sim->receivedLines().contains(QByteArray("G38.2Z-1")));
     }
 
     void useHeightmapAppliesItAsTheInspectorDoes()
