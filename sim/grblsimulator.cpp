@@ -544,6 +544,10 @@ void GrblSimulator::dispatch(const QByteArray &text)
 
 void GrblSimulator::reply(int status)
 {
+    if (status == Status::Ok && m_repliesToLose > 0) {
+        --m_repliesToLose;
+        return;
+    }
     send(m_replyPrefix + statusReply(status));
 }
 

@@ -65,6 +65,8 @@ public:
     void setSpeed(double speed) { m_options.speed = speed; }
     // The output noise from now on (a link that turns noisy after the connect).
     void setNoise(double rate) { m_options.noise = rate; }
+    // The next count "ok" replies are never sent, as if the link had lost them.
+    void loseNextReplies(int count) { m_repliesToLose = count; }
 
 signals:
     void lineOut(const QByteArray &line);
@@ -164,6 +166,7 @@ private:
     std::deque<Step> m_steps;
     bool m_lineActive = false;
     int m_lineStatus = 0;
+    int m_repliesToLose = 0;
     QByteArray m_replyPrefix; // ">line:" for start-up lines
     QByteArrayList m_startupQueue;
     std::function<void()> m_afterLine;

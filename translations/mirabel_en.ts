@@ -56,48 +56,18 @@
     </message>
 </context>
 <context>
-    <name>JobRules</name>
+    <name>ProgramFile</name>
     <message>
-        <source>Not connected: the job was not started.</source>
-        <translation>Not connected: the job was not started.</translation>
+        <source>the file is larger than 1 GB</source>
+        <translation>the file is larger than 1 GB</translation>
     </message>
     <message>
-        <source>The controller is not ready (it has not answered its reset yet): the job was not started.</source>
-        <translation>The controller is not ready (it has not answered its reset yet): the job was not started.</translation>
+        <source>nothing arrived for %1 s</source>
+        <translation>nothing arrived for %1 s</translation>
     </message>
     <message>
-        <source>The controller is still stopping after an abort: the job was not started.</source>
-        <translation>The controller is still stopping after an abort: the job was not started.</translation>
-    </message>
-    <message>
-        <source>Job done.
-Time elapsed: %1</source>
-        <translation>Job done.
-Time elapsed: %1</translation>
-    </message>
-    <message>
-        <source>The job stopped: the connection to the controller was lost.</source>
-        <translation>The job stopped: the connection to the controller was lost.</translation>
-    </message>
-    <message>
-        <source>The job stopped: the connection to the controller was closed.</source>
-        <translation>The job stopped: the connection to the controller was closed.</translation>
-    </message>
-    <message>
-        <source>The job stopped: the controller restarted by itself.</source>
-        <translation>The job stopped: the controller restarted by itself.</translation>
-    </message>
-    <message>
-        <source>Last row answered: %1 (%2).</source>
-        <translation>Last row answered: %1 (%2).</translation>
-    </message>
-    <message>
-        <source>No row was answered.</source>
-        <translation>No row was answered.</translation>
-    </message>
-    <message>
-        <source>Nothing is sent again by itself: check the machine before you start again.</source>
-        <translation>Nothing is sent again by itself: check the machine before you start again.</translation>
+        <source>it is a folder</source>
+        <translation>it is a folder</translation>
     </message>
 </context>
 <context>
@@ -856,6 +826,306 @@ contains NUL bytes (%2), which were left out.</translation>
         <translation>The file given on the command line does not exist:
 %1</translation>
     </message>
+    <message>
+        <source>X:</source>
+        <translation>X:</translation>
+    </message>
+    <message>
+        <source>W:</source>
+        <translation>W:</translation>
+    </message>
+    <message>
+        <source>Y:</source>
+        <translation>Y:</translation>
+    </message>
+    <message>
+        <source>H:</source>
+        <translation>H:</translation>
+    </message>
+    <message>
+        <source>Show border</source>
+        <translation>Show border</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>Zt:</source>
+        <translation>Zt:</translation>
+    </message>
+    <message>
+        <source>Zb:</source>
+        <translation>Zb:</translation>
+    </message>
+    <message>
+        <source>Show grid</source>
+        <translation>Show grid</translation>
+    </message>
+    <message>
+        <source>Capture probe results</source>
+        <translation>Capture probe results</translation>
+    </message>
+    <message>
+        <source>Type:</source>
+        <translation>Type:</translation>
+    </message>
+    <message>
+        <source>Bicubic</source>
+        <translation>Bicubic</translation>
+    </message>
+    <message>
+        <source>Show</source>
+        <translation>Show</translation>
+    </message>
+    <message>
+        <source>Changing grid settings will reset probe data. Continue?</source>
+        <translation>Changing grid settings will reset probe data. Continue?</translation>
+    </message>
+    <message>
+        <source>Untitled</source>
+        <translation>Untitled</translation>
+    </message>
+    <message>
+        <source>Probe</source>
+        <translation>Probe</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Send</translation>
+    </message>
+    <message>
+        <source>Applying heightmap...</source>
+        <translation>Applying heightmap...</translation>
+    </message>
+    <message>
+        <source>Subdividing segments...</source>
+        <translation>Subdividing segments...</translation>
+    </message>
+    <message>
+        <source>Updating Z-coordinates...</source>
+        <translation>Updating Z-coordinates...</translation>
+    </message>
+    <message>
+        <source>Modifying G-code program...</source>
+        <translation>Modifying G-code program...</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n program row(s) reach cells without a measured height, the first is row %1; there they keep the program&apos;s own Z.</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n program row(s) reach outside the probed border, the first is row %1; there the heights are extrapolated.</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Heightmap files (*.map)</source>
+        <translation>Heightmap files (*.map)</translation>
+    </message>
+    <message>
+        <source>... and %1 more</source>
+        <translation>... and %1 more</translation>
+    </message>
+    <message>
+        <source>%1 is not a heightmap as written by this program:
+%2</source>
+        <translation>%1 is not a heightmap as written by this program:
+%2</translation>
+    </message>
+    <message>
+        <source>Heightmap file was changed. Save?</source>
+        <translation>Heightmap file was changed. Save?</translation>
+    </message>
+    <message>
+        <source>Speed:</source>
+        <translation>Speed:</translation>
+    </message>
+    <message>
+        <source>Feed rate:</source>
+        <translation>Feed rate:</translation>
+    </message>
+    <message>
+        <source>Rapid speed:</source>
+        <translation>Rapid speed:</translation>
+    </message>
+    <message>
+        <source>Spindle speed:</source>
+        <translation>Spindle speed:</translation>
+    </message>
+    <message>
+        <source>Spindle</source>
+        <translation>Spindle</translation>
+    </message>
+    <message>
+        <source> (%1)</source>
+        <translation> (%1)</translation>
+    </message>
+    <message>
+        <source> (%1/%2/%3)</source>
+        <translation> (%1/%2/%3)</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continue</translation>
+    </message>
+    <message>
+        <source>Not connected: the job was not started.</source>
+        <translation>Not connected: the job was not started.</translation>
+    </message>
+    <message>
+        <source>The controller is not ready (it has not answered its reset yet): the job was not started.</source>
+        <translation>The controller is not ready (it has not answered its reset yet): the job was not started.</translation>
+    </message>
+    <message>
+        <source>The controller is still stopping after an abort: the job was not started.</source>
+        <translation>The controller is still stopping after an abort: the job was not started.</translation>
+    </message>
+    <message>
+        <source>Job done.
+Time elapsed: %1</source>
+        <translation>Job done.
+Time elapsed: %1</translation>
+    </message>
+    <message>
+        <source>The job stopped: the connection to the controller was lost.</source>
+        <translation>The job stopped: the connection to the controller was lost.</translation>
+    </message>
+    <message>
+        <source>The job stopped: the connection to the controller was closed.</source>
+        <translation>The job stopped: the connection to the controller was closed.</translation>
+    </message>
+    <message>
+        <source>The job stopped: the controller restarted by itself.</source>
+        <translation>The job stopped: the controller restarted by itself.</translation>
+    </message>
+    <message>
+        <source>Last row answered: %1 (%2).</source>
+        <translation>Last row answered: %1 (%2).</translation>
+    </message>
+    <message>
+        <source>No row was answered.</source>
+        <translation>No row was answered.</translation>
+    </message>
+    <message>
+        <source>Nothing is sent again by itself: check the machine before you start again.</source>
+        <translation>Nothing is sent again by itself: check the machine before you start again.</translation>
+    </message>
+    <message>
+        <source>Continuous jogging needs a positive acceleration: the setting &quot;Acceleration&quot; is %1. Set it in the settings, or choose a jog step.</source>
+        <translation>Continuous jogging needs a positive acceleration: the setting &quot;Acceleration&quot; is %1. Set it in the settings, or choose a jog step.</translation>
+    </message>
+    <message>
+        <source>C</source>
+        <translation>C</translation>
+    </message>
+    <message>
+        <source> (%1/%2)</source>
+        <translation> (%1/%2)</translation>
+    </message>
+    <message>
+        <source>row %1</source>
+        <translation>row %1</translation>
+    </message>
+    <message>
+        <source>rows %1 to %2</source>
+        <translation>rows %1 to %2</translation>
+    </message>
+    <message>
+        <source>No reply came for %1 command(s) while the controller was idle (%2): they are no longer counted.</source>
+        <translation>No reply came for %1 command(s) while the controller was idle (%2): they are no longer counted.</translation>
+    </message>
+    <message>
+        <source>The controller is idle, but no reply came for %1 of the job: they may or may not have run. Nothing is sent again by itself.
+
+</source>
+        <translation>The controller is idle, but no reply came for %1 of the job: they may or may not have run. Nothing is sent again by itself.
+
+</translation>
+    </message>
+    <message>
+        <source>Continue (no rows are left to send) or abort the job?</source>
+        <translation>Continue (no rows are left to send) or abort the job?</translation>
+    </message>
+    <message>
+        <source>Continue from row %1 or abort the job?</source>
+        <translation>Continue from row %1 or abort the job?</translation>
+    </message>
+    <message>
+        <source>Restore origin: %1, %2, %3
+</source>
+        <translation>Restore origin: %1, %2, %3
+</translation>
+    </message>
+    <message>
+        <source>手轮连接失败!</source>
+        <translation>Handwheel connection failed!</translation>
+    </message>
+    <message>
+        <source>手轮连接成功!</source>
+        <translation>Handwheel connected!</translation>
+    </message>
+    <message>
+        <source>Confirm tool change</source>
+        <translation>Confirm tool change</translation>
+    </message>
+    <message>
+        <source>Tool change confirmed</source>
+        <translation>Tool change confirmed</translation>
+    </message>
+    <message>
+        <source>Tool change aborted</source>
+        <translation>Tool change aborted</translation>
+    </message>
+    <message>
+        <source>The tool setter and handwheel fields will not be kept: %1</source>
+        <translation>The tool setter and handwheel fields will not be kept: %1</translation>
+    </message>
+    <message>
+        <source>Not connected: the touch-off did not start.</source>
+        <translation>Not connected: the touch-off did not start.</translation>
+    </message>
+    <message>
+        <source>The block height is not a number: the touch-off did not start.</source>
+        <translation>The block height is not a number: the touch-off did not start.</translation>
+    </message>
+    <message>
+        <source>对刀成功!!</source>
+        <translation>Touch-off done!</translation>
+    </message>
+    <message>
+        <source>对刀失败!</source>
+        <translation>Touch-off failed!</translation>
+    </message>
+    <message>
+        <source>%1 cannot be written</source>
+        <translation>%1 cannot be written</translation>
+    </message>
+    <message>
+        <source>Its folder %1 cannot be created.</source>
+        <translation>Its folder %1 cannot be created.</translation>
+    </message>
+    <message>
+        <source>The file could not be written in full.</source>
+        <translation>The file could not be written in full.</translation>
+    </message>
+    <message>
+        <source>Restore origin:
+%1, %2, %3</source>
+        <translation>Restore origin:
+%1, %2, %3</translation>
+    </message>
+    <message>
+        <source>The settings could not be saved to %1.
+%2</source>
+        <translation>The settings could not be saved to %1.
+%2</translation>
+    </message>
 </context>
 <context>
     <name>frmSettings</name>
@@ -946,6 +1216,310 @@ contains NUL bytes (%2), which were left out.</translation>
     <message>
         <source>Cancel</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Test</source>
+        <translation>Test</translation>
+    </message>
+    <message>
+        <source>在从选定行发送之前自动设置解析器状态</source>
+        <translation>Set the parser state automatically before sending from the selected line</translation>
+    </message>
+    <message>
+        <source>加速度：</source>
+        <translation>Acceleration:</translation>
+    </message>
+    <message>
+        <source>主轴转速最小值：</source>
+        <translation>Spindle speed min:</translation>
+    </message>
+    <message>
+        <source>最大值:</source>
+        <translation>max:</translation>
+    </message>
+    <message>
+        <source>最小激光功率：</source>
+        <translation>Laser power min:</translation>
+    </message>
+    <message>
+        <source>控制</source>
+        <translation>Control</translation>
+    </message>
+    <message>
+        <source>探测命令：</source>
+        <translation>Touch command:</translation>
+    </message>
+    <message>
+        <source>Command 1; command 2; ...</source>
+        <translation>Command 1; command 2; ...</translation>
+    </message>
+    <message>
+        <source>安全位置指令：</source>
+        <translation>Safe position command:</translation>
+    </message>
+    <message>
+        <source>“恢复原点”将工具移入：</source>
+        <translation>&quot;Restore origin&quot; moves the tool in:</translation>
+    </message>
+    <message>
+        <source>Plane (XY)</source>
+        <translation>Plane (XY)</translation>
+    </message>
+    <message>
+        <source>Space (XYZ)</source>
+        <translation>Space (XYZ)</translation>
+    </message>
+    <message>
+        <source>用户自定义按钮命令</source>
+        <translation>User command buttons</translation>
+    </message>
+    <message>
+        <source>Button 1:</source>
+        <translation>Button 1:</translation>
+    </message>
+    <message>
+        <source>Button 2:</source>
+        <translation>Button 2:</translation>
+    </message>
+    <message>
+        <source>Button 3:</source>
+        <translation>Button 3:</translation>
+    </message>
+    <message>
+        <source>Button 4:</source>
+        <translation>Button 4:</translation>
+    </message>
+    <message>
+        <source>Heightmap</source>
+        <translation>Heightmap</translation>
+    </message>
+    <message>
+        <source>Heightmap probing feed:</source>
+        <translation>Heightmap probing feed:</translation>
+    </message>
+    <message>
+        <source>Visualizer</source>
+        <translation>Visualizer</translation>
+    </message>
+    <message>
+        <source>Line width:</source>
+        <translation>Line width:</translation>
+    </message>
+    <message>
+        <source>FPS lock:</source>
+        <translation>FPS lock:</translation>
+    </message>
+    <message>
+        <source>30</source>
+        <translation>30</translation>
+    </message>
+    <message>
+        <source>60</source>
+        <translation>60</translation>
+    </message>
+    <message>
+        <source>120</source>
+        <translation>120</translation>
+    </message>
+    <message>
+        <source>Smoothing</source>
+        <translation>Smoothing</translation>
+    </message>
+    <message>
+        <source>MSAA</source>
+        <translation>MSAA</translation>
+    </message>
+    <message>
+        <source>V-sync</source>
+        <translation>V-sync</translation>
+    </message>
+    <message>
+        <source>Z-buffer</source>
+        <translation>Z-buffer</translation>
+    </message>
+    <message>
+        <source>Program draw mode:</source>
+        <translation>Program draw mode:</translation>
+    </message>
+    <message>
+        <source>Vectors</source>
+        <translation>Vectors</translation>
+    </message>
+    <message>
+        <source>Raster</source>
+        <translation>Raster</translation>
+    </message>
+    <message>
+        <source>Simplify geometry</source>
+        <translation>Simplify geometry</translation>
+    </message>
+    <message>
+        <source>Precision:</source>
+        <translation>Precision:</translation>
+    </message>
+    <message>
+        <source>Grayscale segments</source>
+        <translation>Grayscale segments</translation>
+    </message>
+    <message>
+        <source>By &apos;S&apos;-code</source>
+        <translation>By &apos;S&apos;-code</translation>
+    </message>
+    <message>
+        <source>By &apos;Z&apos;-code</source>
+        <translation>By &apos;Z&apos;-code</translation>
+    </message>
+    <message>
+        <source>Tool model</source>
+        <translation>Tool model</translation>
+    </message>
+    <message>
+        <source>Type:</source>
+        <translation>Type:</translation>
+    </message>
+    <message>
+        <source>Flat</source>
+        <translation>Flat</translation>
+    </message>
+    <message>
+        <source>Conic</source>
+        <translation>Conic</translation>
+    </message>
+    <message>
+        <source>Diameter:</source>
+        <translation>Diameter:</translation>
+    </message>
+    <message>
+        <source>Angle:</source>
+        <translation>Angle:</translation>
+    </message>
+    <message>
+        <source>Length:</source>
+        <translation>Length:</translation>
+    </message>
+    <message>
+        <source>命令自动完成</source>
+        <translation>Command auto-completion</translation>
+    </message>
+    <message>
+        <source>Panels</source>
+        <translation>Panels</translation>
+    </message>
+    <message>
+        <source>User commands</source>
+        <translation>User commands</translation>
+    </message>
+    <message>
+        <source>Spindle</source>
+        <translation>Spindle</translation>
+    </message>
+    <message>
+        <source>Overriding</source>
+        <translation>Overriding</translation>
+    </message>
+    <message>
+        <source>Jog</source>
+        <translation>Jog</translation>
+    </message>
+    <message>
+        <source>G代码3D查看器颜色</source>
+        <translation>G-code 3D viewer colours</translation>
+    </message>
+    <message>
+        <source>背景：</source>
+        <translation>Background:</translation>
+    </message>
+    <message>
+        <source>文本:</source>
+        <translation>Text:</translation>
+    </message>
+    <message>
+        <source>刀具:</source>
+        <translation>Tool:</translation>
+    </message>
+    <message>
+        <source>刀具路径</source>
+        <translation>Toolpath</translation>
+    </message>
+    <message>
+        <source>普通的：</source>
+        <translation>Normal:</translation>
+    </message>
+    <message>
+        <source>画：</source>
+        <translation>Drawn:</translation>
+    </message>
+    <message>
+        <source>高亮:</source>
+        <translation>Highlight:</translation>
+    </message>
+    <message>
+        <source>Z-运动：</source>
+        <translation>Z-movement:</translation>
+    </message>
+    <message>
+        <source>起点：</source>
+        <translation>Start point:</translation>
+    </message>
+    <message>
+        <source>终点：</source>
+        <translation>End point:</translation>
+    </message>
+    <message>
+        <source>Font</source>
+        <translation>Font</translation>
+    </message>
+    <message>
+        <source>Size:</source>
+        <translation>Size:</translation>
+    </message>
+    <message>
+        <source>8</source>
+        <translation>8</translation>
+    </message>
+    <message>
+        <source>9</source>
+        <translation>9</translation>
+    </message>
+    <message>
+        <source>10</source>
+        <translation>10</translation>
+    </message>
+    <message>
+        <source>11</source>
+        <translation>11</translation>
+    </message>
+    <message>
+        <source>12</source>
+        <translation>12</translation>
+    </message>
+    <message>
+        <source>pt</source>
+        <translation>pt</translation>
+    </message>
+    <message>
+        <source>(restart needed)</source>
+        <translation>(restart needed)</translation>
+    </message>
+    <message>
+        <source>Set to defaults</source>
+        <translation>Set to defaults</translation>
+    </message>
+    <message>
+        <source>Reset settings to default values?</source>
+        <translation>Reset settings to default values?</translation>
+    </message>
+    <message>
+        <source>IP invalid!</source>
+        <translation>IP invalid!</translation>
+    </message>
+    <message>
+        <source>Connection OK!</source>
+        <translation>Connection OK!</translation>
+    </message>
+    <message>
+        <source>Target not found!</source>
+        <translation>Target not found!</translation>
     </message>
 </context>
 </TS>

@@ -1,20 +1,12 @@
 #include "jobrules.h"
 
 #include "dialogue/commandqueue.h"
+#include "dialogue/windowtexts.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
 
 namespace JobRules {
-
-namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("frmMain", text);
-}
-
-} // namespace
 
 JobStart jobStartDecision(int rowCount, bool linkOpen, bool controllerReady, bool abortPending)
 {
@@ -37,11 +29,11 @@ QString jobStartRefusalText(JobStart decision)
 {
     switch (decision) {
     case JobStart::NotConnected:
-        return tr("Not connected: the job was not started.");
+        return WindowTexts::tr("Not connected: the job was not started.");
     case JobStart::ControllerNotReady:
-        return tr("The controller is not ready (it has not answered its reset yet): the job was not started.");
+        return WindowTexts::tr("The controller is not ready (it has not answered its reset yet): the job was not started.");
     case JobStart::StillAborting:
-        return tr("The controller is still stopping after an abort: the job was not started.");
+        return WindowTexts::tr("The controller is still stopping after an abort: the job was not started.");
     case JobStart::Start:
     case JobStart::NothingToSend:
         break;
@@ -98,7 +90,7 @@ QString elapsedTimeText(qint64 elapsedMs)
 
 QString jobDoneText(qint64 elapsedMs)
 {
-    return tr("Job done.\nTime elapsed: %1").arg(elapsedTimeText(elapsedMs));
+    return WindowTexts::tr("Job done.\nTime elapsed: %1").arg(elapsedTimeText(elapsedMs));
 }
 
 AbortFollowUp::Action AbortFollowUp::onReport(const Report &report)
@@ -146,20 +138,20 @@ QString jobStoppedText(JobStopReason reason, int lastAnsweredRow, const QString 
     QString why;
     switch (reason) {
     case JobStopReason::LinkLost:
-        why = tr("The job stopped: the connection to the controller was lost.");
+        why = WindowTexts::tr("The job stopped: the connection to the controller was lost.");
         break;
     case JobStopReason::Disconnected:
-        why = tr("The job stopped: the connection to the controller was closed.");
+        why = WindowTexts::tr("The job stopped: the connection to the controller was closed.");
         break;
     case JobStopReason::ControllerRestarted:
-        why = tr("The job stopped: the controller restarted by itself.");
+        why = WindowTexts::tr("The job stopped: the controller restarted by itself.");
         break;
     }
     const QString where = lastAnsweredRow >= 0
-                              ? tr("Last row answered: %1 (%2).").arg(lastAnsweredRow + 1).arg(lastAnsweredCommand)
-                              : tr("No row was answered.");
+                              ? WindowTexts::tr("Last row answered: %1 (%2).").arg(lastAnsweredRow + 1).arg(lastAnsweredCommand)
+                              : WindowTexts::tr("No row was answered.");
     return why + QLatin1Char('\n') + where + QLatin1Char('\n')
-           + tr("Nothing is sent again by itself: check the machine before you start again.");
+           + WindowTexts::tr("Nothing is sent again by itself: check the machine before you start again.");
 }
 
 } // namespace JobRules

@@ -1,5 +1,7 @@
 #include "jogrules.h"
 
+#include "dialogue/windowtexts.h"
+
 #include <QCoreApplication>
 #include <QLocale>
 #include <QStringList>
@@ -9,11 +11,6 @@
 namespace JogRules {
 
 namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("frmMain", text);
-}
 
 // "12.3400" → "12.34", "5.000" → "5", "-0" → "0".
 QString withoutTrailingZeros(QString text)
@@ -143,7 +140,7 @@ JogCommand linearJogCommand(const std::array<int, 3> &vector, double step, int f
 
 QString accelerationRefusalText(int acceleration)
 {
-    return tr("Continuous jogging needs a positive acceleration: the setting \"Acceleration\" is %1. "
+    return WindowTexts::tr("Continuous jogging needs a positive acceleration: the setting \"Acceleration\" is %1. "
               "Set it in the settings, or choose a jog step.")
         .arg(acceleration);
 }
@@ -226,9 +223,9 @@ KeyAction keyAction(int key)
 QString jogTitle(bool keyboardControl, const QString &stepText, const QString &feedText)
 {
     if (!keyboardControl)
-        return tr("Jog");
-    const QString step = stepValue(stepText) > 0 ? stepText : tr("C");
-    return tr("Jog") + tr(" (%1/%2)").arg(step, feedText);
+        return WindowTexts::tr("Jog");
+    const QString step = stepValue(stepText) > 0 ? stepText : WindowTexts::tr("C");
+    return WindowTexts::tr("Jog") + WindowTexts::tr(" (%1/%2)").arg(step, feedText);
 }
 
 QStringList defaultStepItems()

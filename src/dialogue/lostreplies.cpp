@@ -1,5 +1,6 @@
 #include "dialogue/lostreplies.h"
 
+#include "dialogue/windowtexts.h"
 #include "parser/gcodepreprocessorutils.h"
 
 #include <QCoreApplication>
@@ -9,16 +10,11 @@
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("frmMain", text);
-}
-
 QString rowRangeText(const RowsInDoubt &rows)
 {
     if (rows.first == rows.last)
-        return tr("row %1").arg(rows.first + 1);
-    return tr("rows %1 to %2").arg(rows.first + 1).arg(rows.last + 1);
+        return WindowTexts::tr("row %1").arg(rows.first + 1);
+    return WindowTexts::tr("rows %1 to %2").arg(rows.first + 1).arg(rows.last + 1);
 }
 
 } // namespace
@@ -83,18 +79,18 @@ QString lostRepliesConsoleText(const QList<CommandEntry> &commands)
     QStringList texts;
     for (const CommandEntry &entry : commands)
         texts << entry.command;
-    return tr("No reply came for %1 command(s) while the controller was idle (%2): they are no longer counted.")
+    return WindowTexts::tr("No reply came for %1 command(s) while the controller was idle (%2): they are no longer counted.")
         .arg(commands.size())
         .arg(texts.join(QStringLiteral(", ")));
 }
 
 QString lostRepliesQuestionText(const RowsInDoubt &rows, int programRows)
 {
-    const QString lost = tr("The controller is idle, but no reply came for %1 of the job: they may or may not "
+    const QString lost = WindowTexts::tr("The controller is idle, but no reply came for %1 of the job: they may or may not "
                             "have run. Nothing is sent again by itself.\n\n")
                              .arg(rowRangeText(rows));
     const int next = rows.last + 1;
     if (rows.programEnd || next >= programRows)
-        return lost + tr("Continue (no rows are left to send) or abort the job?");
-    return lost + tr("Continue from row %1 or abort the job?").arg(next + 1);
+        return lost + WindowTexts::tr("Continue (no rows are left to send) or abort the job?");
+    return lost + WindowTexts::tr("Continue from row %1 or abort the job?").arg(next + 1);
 }

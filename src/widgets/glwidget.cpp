@@ -197,8 +197,10 @@ void GLWidget::timerEvent(QTimerEvent *event)
     }
     if (m_animating)
         viewAnimation();
-    if (m_repaintEnabled && sceneChanged())
+    if (m_repaintEnabled && sceneChanged()) {
+        ++m_requestedFrames;
         update();
+    }
 }
 
 void GLWidget::initializeGL()

@@ -74,6 +74,9 @@ public:
     int drawnVertexCount() const { return m_drawnVertexCount; }
     // Frames painted since construction, for measuring what the view costs.
     int paintedFrameCount() const { return m_paintedFrames; }
+    // Frames the view asked for because its scene changed; paints the window system asks for
+    // (a window uncovered) are not among them.
+    int requestedFrameCount() const { return m_requestedFrames; }
 
 signals:
     void rotationChanged();
@@ -166,6 +169,7 @@ private:
     bool m_sceneChanged = true;
     QVector<DrawableLook> m_paintedLooks;
     int m_paintedFrames = 0;
+    int m_requestedFrames = 0;
 
     QVector<ShaderDrawable *> m_drawables;
     QOpenGLShaderProgram *m_shaderProgram = nullptr;

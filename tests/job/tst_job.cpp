@@ -374,7 +374,7 @@ private slots:
         QFETCH(ControllerFixture::Transport, transport);
         QFETCH(QString, button);
         if (qEnvironmentVariableIsSet("MIRABEL_TEST_CONTROLLER"))
-            QSKIP("the noise is made by the virtual controller");
+            QSKIP("the lost reply is made by the virtual controller");
         startController(transport);
         connectWindow();
         loadProgram(shuttleProgram(300, 6000));
@@ -400,17 +400,19 @@ private slots:
         });
         operatorAnswers.start(20);
 
-        // Garbled bytes on the way back: some replies never arrive as replies.
-        sim()->setNoise(0.01);
+        // A reply lost on the way back, once the job is well under way: the same loss on
+        // every run, where random noise might lose nothing before the job ends.
+        window->parserTickTimer().stop();
         clickSend();
+        QVERIFY(waitUntil([&] { return sim()->receivedLines().size() >= firstLineOfJob + 30; }, 30000));
+        sim()->loseNextReplies(1);
         QVERIFY(waitUntil([&] { return seenBox(QStringLiteral("no reply came for row")); }, 60000));
-        sim()->setNoise(0);
 
         if (button == QLatin1String("Abort")) {
             QVERIFY(waitUntil([&] { return !jobRunning(); }, 20000));
             QVERIFY(!seenBox(QStringLiteral("Job done.")));
         } else {
-            // Replies lost before the noise stopped are asked about as well; then the job ends.
+            // Continue: the job goes on from the next row and ends.
             QVERIFY(waitUntil([&] { return seenBox(QStringLiteral("Job done.")) && !jobRunning(); }, 60000));
             // Nothing was sent twice: the controller got each row once, in order.
             QCOMPARE(programLinesReceived(firstLineOfJob), programCommands());

@@ -209,16 +209,20 @@ private slots:
         // The parser query would show in the buffer line now and then.
         window->parserTickTimer().stop();
         // Settled once three reports pass without a frame: what connecting changed is shown.
+        // Frames the view asks for are counted: windows of other tests on the same display
+        // may uncover it, and the window system's repaints are not the view's doing.
         int framesWhileIdle = -1;
-        for (int attempt = 0; attempt < 10 && framesWhileIdle != view()->paintedFrameCount(); ++attempt) {
-            framesWhileIdle = view()->paintedFrameCount();
+        for (int attempt = 0; attempt < 10 && framesWhileIdle != view()->requestedFrameCount(); ++attempt) {
+            framesWhileIdle = view()->requestedFrameCount();
             waitForReports(controller, 3);
         }
         waitForReports(controller, 6);
-        QCOMPARE(view()->paintedFrameCount(), framesWhileIdle);
+        QCOMPARE(view()->requestedFrameCount(), framesWhileIdle);
 
+        const int paintedWhileIdle = view()->paintedFrameCount();
         typeCommand(QStringLiteral("G0 X10"));
-        QVERIFY(waitUntil([&] { return view()->paintedFrameCount() > framesWhileIdle; }, 5000));
+        QVERIFY(waitUntil([&] { return view()->requestedFrameCount() > framesWhileIdle; }, 5000));
+        QVERIFY(waitUntil([&] { return view()->paintedFrameCount() > paintedWhileIdle; }, 5000));
     }
 
     void checkModeColoursTheCheckedRows()
