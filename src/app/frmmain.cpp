@@ -48,7 +48,6 @@ frmMain::frmMain(QWidget *parent)
     if (ui->comboInterface->currentText() == QLatin1String("ETHERNET"))
         ui->comboBaud->setEnabled(false);
 
-    // TODO: the panels.
     setupManualControls();
     setupProgramEditing();
     setupVisualizer();
