@@ -71,6 +71,24 @@
     </message>
 </context>
 <context>
+    <name>QObject</name>
+    <message>
+        <source>Abort</source>
+        <translation>Abort</translation>
+    </message>
+</context>
+<context>
+    <name>RestartPreamble</name>
+    <message>
+        <source>No commands before row %1: it comes before the program&apos;s first move.</source>
+        <translation>No commands before row %1: it comes before the program&apos;s first move.</translation>
+    </message>
+    <message>
+        <source>No commands before row %1: the program&apos;s position there is out of range.</source>
+        <translation>No commands before row %1: the program&apos;s position there is out of range.</translation>
+    </message>
+</context>
+<context>
     <name>SerialAdvice</name>
     <message>
         <source>%1 is not there: check that the controller is plugged in and switched on, then press the reload button to list the ports again.</source>
@@ -912,16 +930,16 @@ contains NUL bytes (%2), which were left out.</translation>
     </message>
     <message numerus="yes">
         <source>%n program row(s) reach cells without a measured height, the first is row %1; there they keep the program&apos;s own Z.</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n program row reaches cells without a measured height, row %1; there it keeps the program&apos;s own Z.</numerusform>
+            <numerusform>%n program rows reach cells without a measured height, the first is row %1; there they keep the program&apos;s own Z.</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>%n program row(s) reach outside the probed border, the first is row %1; there the heights are extrapolated.</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n program row reaches outside the probed border, the first is row %1; there the heights are extrapolated.</numerusform>
+            <numerusform>%n program rows reach outside the probed border, the first is row %1; there the heights are extrapolated.</numerusform>
         </translation>
     </message>
     <message>
@@ -1125,6 +1143,48 @@ Time elapsed: %1</translation>
 %2</source>
         <translation>The settings could not be saved to %1.
 %2</translation>
+    </message>
+    <message>
+        <source>The heightmap probing feed is 0: set &quot;Heightmap probing feed&quot; in the settings before probing.</source>
+        <translation>The heightmap probing feed is 0: set &quot;Heightmap probing feed&quot; in the settings before probing.</translation>
+    </message>
+    <message>
+        <source>&amp;Insert line</source>
+        <translation>&amp;Insert line</translation>
+    </message>
+    <message>
+        <source>&amp;Delete lines</source>
+        <translation>&amp;Delete lines</translation>
+    </message>
+    <message>
+        <source>Send from current line</source>
+        <translation>Send from current line</translation>
+    </message>
+    <message>
+        <source>Delete lines?</source>
+        <translation>Delete lines?</translation>
+    </message>
+    <message>
+        <source>Updating...</source>
+        <translation>Updating...</translation>
+    </message>
+    <message>
+        <source>Select the program row to start from.</source>
+        <translation>Select the program row to start from.</translation>
+    </message>
+    <message>
+        <source> The job was not started.</source>
+        <translation> The job was not started.</translation>
+    </message>
+    <message>
+        <source>Following commands will be sent before selected line:
+</source>
+        <translation>Following commands will be sent before selected line:
+</translation>
+    </message>
+    <message>
+        <source>Skip</source>
+        <translation>Skip</translation>
     </message>
 </context>
 <context>
