@@ -17,6 +17,13 @@
 #include <QScreen>
 #include <QStandardPaths>
 
+namespace {
+
+// The share of the window thread's time the view may paint while a job streams.
+constexpr double jobPaintShare = 0.05;
+
+} // namespace
+
 frmMain::frmMain(QWidget *parent)
     : QMainWindow(parent)
     , ui(new Ui::frmMain)
@@ -131,6 +138,9 @@ frmMain::~frmMain()
     releaseMotorsAndCloseLink();
     if (handwheelPort.isOpen())
         handwheelPort.close();
+    // The widgets send events to their filters while they are destroyed; the layout's filter
+    // reads ui and this window, which are gone by then.
+    delete layoutWatcher;
     delete ui;
 }
 
@@ -308,6 +318,9 @@ void frmMain::updateControlsState()
     for (int tab = 1; tab <= 3; ++tab)
         ui->tabWidget->setTabEnabled(tab, open);
     ui->chkTestMode->setEnabled(open && !job);
+    // While the view paints, no reply is read and no line written; a job of short moves can
+    // drain the controller's buffer in milliseconds, so a slow view paints less often then.
+    ui->glwVisualizer->setPaintShare(job ? jobPaintShare : 1.0);
     updateToolSetterControls();
 
     for (QWidget *button : {static_cast<QWidget *>(ui->cmdHome), static_cast<QWidget *>(ui->cmdTouch),

@@ -315,7 +315,7 @@ private:
     bool jobErrorBoxOpen = false;   // holds the job: no more rows are fed meanwhile
     bool resumeAfterHold = false;   // Ignore was chosen while the hold was still slowing down
     bool endReplyPass = false;      // the abort's end leaves the rest of the lines to the next tick
-    static constexpr int rowRefreshMs = 30;
+    static constexpr int rowRefreshMs = 100;
     QBasicTimer rowRefreshTimer;    // brings the rows marked meanwhile to the table
     int markedRowsFirst = -1;
     int markedRowsLast = -1;
@@ -600,6 +600,7 @@ private slots:
 
 private:
     void setupLayoutBehaviours();
+    QObject *layoutWatcher = nullptr;   // watches widgets of ui; gone before ui is
     void followPanelSplitterEvent(QEvent *event);
     void followPanelHandleEvent(QEvent *event);
     void followTableKey(QEvent *event);

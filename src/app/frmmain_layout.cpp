@@ -51,7 +51,7 @@ void frmMain::setupLayoutBehaviours()
     connect(ui->scrollAreaWidgetContents, &Widget::sizeChanged, this, &frmMain::onPanelsSizeChanged);
     connect(ui->tblProgram->verticalScrollBar(), &QScrollBar::actionTriggered, this, &frmMain::onScroolBarAction);
 
-    auto *watcher = new EventWatcher(this, [this](QObject *watched, QEvent *event) {
+    layoutWatcher = new EventWatcher(this, [this](QObject *watched, QEvent *event) {
         if (watched == ui->splitPanels)
             followPanelSplitterEvent(event);
         else if (watched == ui->tblProgram)
@@ -59,9 +59,9 @@ void frmMain::setupLayoutBehaviours()
         else
             followPanelHandleEvent(event);
     });
-    ui->splitPanels->installEventFilter(watcher);
-    ui->splitPanels->handle(1)->installEventFilter(watcher);
-    ui->tblProgram->installEventFilter(watcher);
+    ui->splitPanels->installEventFilter(layoutWatcher);
+    ui->splitPanels->handle(1)->installEventFilter(layoutWatcher);
+    ui->tblProgram->installEventFilter(layoutWatcher);
 
     ui->tblProgram->horizontalHeader()->setSectionResizeMode(GCodeTableModel::ResponseColumn, QHeaderView::Stretch);
 }

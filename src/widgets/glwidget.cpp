@@ -45,6 +45,7 @@ GLWidget::GLWidget(QWidget *parent)
 {
     updateProjection();
     updateViewMatrix();
+    m_paintClock.start();
     QTimer::singleShot(1000, this, &GLWidget::onFramesTimer);
 }
 
@@ -197,10 +198,15 @@ void GLWidget::timerEvent(QTimerEvent *event)
     }
     if (m_animating)
         viewAnimation();
-    if (m_repaintEnabled && sceneChanged()) {
+    if (m_repaintEnabled && sceneChanged() && frameDue()) {
         ++m_requestedFrames;
         update();
     }
+}
+
+bool GLWidget::frameDue() const
+{
+    return m_paintClock.nsecsElapsed() >= m_lastFrameStart + qint64(m_lastFrameCost / m_paintShare);
 }
 
 void GLWidget::initializeGL()
@@ -281,14 +287,17 @@ void GLWidget::paintEvent(QPaintEvent *)
 {
     if (!isValid())
         return; // no GL context (the offscreen platform): painting would crash, so the view stays blank
-    QPainter painter(this);
-    painter.beginNativePainting();
-    setRenderState();
-    m_drawnVertexCount = drawScene();
-    resetRenderState();
-    painter.endNativePainting();
-
-    drawOverlay(painter, m_drawnVertexCount);
+    m_lastFrameStart = m_paintClock.nsecsElapsed();
+    {
+        QPainter painter(this);
+        painter.beginNativePainting();
+        setRenderState();
+        m_drawnVertexCount = drawScene();
+        resetRenderState();
+        painter.endNativePainting();
+        drawOverlay(painter, m_drawnVertexCount);
+    } // the painter's end swaps the buffers, which waits for the frame to be drawn
+    m_lastFrameCost = m_paintClock.nsecsElapsed() - m_lastFrameStart;
     ++m_frames;
     ++m_paintedFrames;
     m_sceneChanged = false;

@@ -3,6 +3,7 @@
 #include "widgets/viewcamera.h"
 
 #include <QBasicTimer>
+#include <QElapsedTimer>
 #include <QColor>
 #include <QGLWidget>
 #include <QMatrix4x4>
@@ -10,6 +11,8 @@
 #include <QTime>
 #include <QVector3D>
 #include <QVector>
+
+#include <algorithm>
 
 class QOpenGLShaderProgram;
 class ShaderDrawable;
@@ -37,6 +40,9 @@ public:
 
     int targetFps() const { return m_targetFps; }
     void setTargetFps(int fps);
+    // The largest share of the window thread's time that painting may take (1: no limit). A
+    // frame that costs more waits until its cost is that share of the time since the last one.
+    void setPaintShare(double share) { m_paintShare = std::clamp(share, 0.001, 1.0); }
     bool antialiasing() const { return m_antialiasing; }
     void setAntialiasing(bool on) { changeValue(m_antialiasing, on); }
     bool msaa() const { return m_msaa; }
@@ -122,6 +128,7 @@ private:
     static QTime wholeSeconds(const QTime &time) { return time.isValid() ? time.addMSecs(-time.msec()) : time; }
     QVector<DrawableLook> drawableLooks() const;
     bool sceneChanged() const;
+    bool frameDue() const;
     double ticksPerSecond() const;
 
     void updateProjection();
@@ -170,6 +177,10 @@ private:
     QVector<DrawableLook> m_paintedLooks;
     int m_paintedFrames = 0;
     int m_requestedFrames = 0;
+    double m_paintShare = 1;
+    QElapsedTimer m_paintClock;
+    qint64 m_lastFrameStart = 0;   // ns on m_paintClock
+    qint64 m_lastFrameCost = 0;    // ns
 
     QVector<ShaderDrawable *> m_drawables;
     QOpenGLShaderProgram *m_shaderProgram = nullptr;

@@ -6,6 +6,7 @@
 #include "drawers/origindrawer.h"
 #include "drawers/tooldrawer.h"
 
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QOpenGLTexture>
 #include <QSignalSpy>
@@ -104,6 +105,37 @@ private slots:
         QVERIFY(mirabel::test::waitUntil([&] { return !view.animating(); }, 3000));
         QCOMPARE(view.camera().elevation, 45.0);
         QCOMPARE(view.camera().azimuth, 45.0);
+    }
+
+    // A frame that costs c waits until c is the share's part of the time since the last one,
+    // so a view that paints slowly leaves the window's thread to the job.
+    void costlyFramesWaitForTheirShareOfTheTime()
+    {
+        GLWidget view;
+        prepareTopView(view);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.setRepaintEnabled(true);
+        view.setTargetFps(60);
+        int change = 0;
+        auto msUntilPainted = [&]() -> qint64 {
+            const int painted = view.paintedFrameCount();
+            QElapsedTimer clock;
+            clock.start();
+            view.setBufferStateText(QString::number(++change));
+            return mirabel::test::waitUntil([&] { return view.paintedFrameCount() > painted; }, 30000)
+                ? clock.elapsed() : -1;
+        };
+        QVERIFY(msUntilPainted() >= 0);
+        const qint64 free = msUntilPainted();
+
+        view.setPaintShare(0.005);
+        const qint64 limited = msUntilPainted();
+        QVERIFY2(limited > 4 * free, qPrintable(QStringLiteral("%1 ms, %2 ms without a limit").arg(limited).arg(free)));
+
+        view.setPaintShare(1);
+        const qint64 freeAgain = msUntilPainted();
+        QVERIFY2(freeAgain >= 0 && freeAgain < limited / 2, qPrintable(QStringLiteral("%1 ms").arg(freeAgain)));
     }
 
     void rotatingStopsAnAnimation()
