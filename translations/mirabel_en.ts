@@ -1186,6 +1186,17 @@ Time elapsed: %1</translation>
         <source>Skip</source>
         <translation>Skip</translation>
     </message>
+    <message>
+        <source>No answer to the reset from the controller: resetting it again.</source>
+        <translation>No answer to the reset from the controller: resetting it again.</translation>
+    </message>
+    <message numerus="yes">
+        <source>The controller has not answered %n reset(s): check the port, the baud rate and the cable, then press Reset or connect again.</source>
+        <translation>
+            <numerusform>The controller has not answered %n reset: check the port, the baud rate and the cable, then press Reset or connect again.</numerusform>
+            <numerusform>The controller has not answered %n resets: check the port, the baud rate and the cable, then press Reset or connect again.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>frmSettings</name>

@@ -4,6 +4,7 @@
 #include "dialogue/jobrules.h"
 #include "dialogue/jogrules.h"
 #include "dialogue/lostreplies.h"
+#include "dialogue/resetwatch.h"
 #include "dialogue/manualcommands.h"
 #include "dialogue/statusreport.h"
 #include "drawers/gcodedrawer.h"
@@ -223,6 +224,7 @@ private:
 
     ControllerStatus controllerStatus;
     StatusPoll statusPoll;
+    ResetWatch resetWatch;
     QElapsedTimer dialogueClock;
     bool controllerSilentShown = false;
     QString m_pinStateText;
@@ -235,6 +237,7 @@ public:
 
 private:
     void beginControllerReset(int consoleIndex);
+    void followUnansweredReset();
     void processReplies();
     void drainReceivedLines();
     void processLine(const QString &line);

@@ -34,6 +34,7 @@ void frmMain::resetController()
 void frmMain::beginControllerReset(int consoleIndex)
 {
     sendControlPacket(softResetByte);
+    resetWatch.resetSent(dialogueClock.elapsed());
 
     jobRunning = false;
     jobTransferred = true;
@@ -59,6 +60,23 @@ void frmMain::beginControllerReset(int consoleIndex)
     reset.length = resetCommandLength;
     commands.enqueue(reset);
     commands.moveNextToSent();
+}
+
+// Everything the reset cleared stays cleared; only the byte goes out again.
+void frmMain::followUnansweredReset()
+{
+    switch (resetWatch.check(dialogueClock.elapsed())) {
+    case ResetWatch::Action::None:
+        return;
+    case ResetWatch::Action::ResetAgain:
+        appendConsoleLine(resetAgainConsoleText());
+        sendControlPacket(softResetByte);
+        resetWatch.resetSent(dialogueClock.elapsed(), true);
+        return;
+    case ResetWatch::Action::GiveUp:
+        appendConsoleLine(resetUnansweredConsoleText(resetWatch.resetsSent()));
+        return;
+    }
 }
 
 void frmMain::processReplies()
@@ -110,6 +128,7 @@ bool frmMain::passResetFilter(const QString &line)
     if (!isResetBanner(line))
         return false;
     resetPending = false;
+    resetWatch.bannerReceived();
     controllerFirmware = firmwareOfBanner(line);
     timerStatusQuery.setInterval(m_settings->queryStateTime());
     return true;

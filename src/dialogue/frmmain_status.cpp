@@ -35,6 +35,8 @@ double frmMain::toMetric(double value) const
 // request by a few intervals, and a controller that stops answering is shown as silent.
 void frmMain::onTimerStatusQuery()
 {
+    if (MachineLink::isOpen() && resetPending)
+        followUnansweredReset();
     if (MachineLink::isOpen() && controllerReady) {
         const qint64 now = dialogueClock.elapsed();
         const int interval = timerStatusQuery.interval();

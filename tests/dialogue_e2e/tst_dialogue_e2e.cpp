@@ -1,6 +1,7 @@
 // The controller dialogue end to end: the real window against a controller on a real
 // pseudo-terminal (plain line protocol) and over real loopback TCP (framed packets).
 #include "app/frmmain.h"
+#include "dialogue/resetwatch.h"
 #include "link/pakt.h"
 #include "scriptedcontroller.h"
 #include "settings/frmsettings.h"
@@ -364,6 +365,21 @@ private slots:
 
     // A report lost on the line must not stop the polling; a silent controller is shown.
     void aSilentControllerIsShownAndPollingGoesOn_data() { addTransports(); }
+    // The banner lost on a noisy line: the window resets once more instead of waiting for good.
+    void anUnansweredResetIsSentAgain()
+    {
+        connectTo(ScriptedController::SerialPty, false);
+        QVERIFY(waitUntil([&]() { return controller->softResets() == 2; }, 10000));
+        QVERIFY(consoleLines().contains(resetAgainConsoleText()));
+        QVERIFY(!window->isControllerReady());
+
+        controller->sendLines({QString(), ScriptedController::banner()});
+        QVERIFY(waitUntil([&]() { return status() == QLatin1String("Idle"); }));
+        typeCommand(QStringLiteral("$I"));
+        QVERIFY(waitUntil([&]() { return consoleLines().contains(QStringLiteral("$I < ok")); }));
+        QCOMPARE(controller->softResets(), 2);
+    }
+
     void aSilentControllerIsShownAndPollingGoesOn()
     {
         QFETCH(ScriptedController::Transport, transport);
