@@ -181,6 +181,8 @@ public:
 
     // Overlay texts of the 3D view, kept here until the view shows them.
     QString bufferStateText() const { return m_bufferStateText; }
+    // The controller's last parser state line; empty until the first "$G" is answered.
+    QString parserState() const { return parserStateLine; }
 
 private slots:
     void onSendSerial();

@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <algorithm>
 #include <memory>
 
 using mirabel::test::ControllerFixture;
@@ -497,9 +498,14 @@ private slots:
             return;
         // Reset only once the machine stood: a reset while moving leaves the controller in Alarm.
         QCOMPARE(sim()->state(), GrblSimulator::State::Idle);
-        // The parser state from before the job (millimetres) is sent again after the reset.
-        QVERIFY(waitUntil([&] { return withoutSpaces(QString::fromLatin1(sim()->receivedLines().last()))
-                                           == QLatin1String("G54G17G21G90G94M9T0"); }, 5000));
+        // The parser state from before the job (millimetres) is sent again after the reset; a
+        // parser query of the next tick may already follow it.
+        QVERIFY(waitUntil([&] {
+            const QByteArrayList lines = sim()->receivedLines();
+            return std::any_of(lines.begin(), lines.end(), [](const QByteArray &line) {
+                return withoutSpaces(QString::fromLatin1(line)) == QLatin1String("G54G17G21G90G94M9T0");
+            });
+        }, 5000));
     }
 
     void abortAfterAnAlarmResetsAtOnce()

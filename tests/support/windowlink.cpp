@@ -1,7 +1,6 @@
 #include "windowlink.h"
 
 #include "app/frmmain.h"
-#include "grblsimulator.h"
 #include "testsupport.h"
 #include "windowdriver.h"
 
@@ -33,11 +32,10 @@ bool connectWindow(frmMain &window, const ControllerFixture &controller, int tim
         if (!waitUntil([&] { return stateText(window) == QLatin1String("Idle"); }, timeoutMs))
             return false;
     }
-    // The parser tick asks for the parser state once the last reset has been answered.
-    if (sim::GrblSimulator *simulator = controller.simulator()) {
-        if (!waitUntil([&] { return simulator->receivedLines().contains("$G"); }, timeoutMs))
-            return false;
-    }
+    // The parser tick asks for the parser state once the last reset has been answered; a job
+    // started before the answer would have no modes to restore after an abort.
+    if (!waitUntil([&] { return !window.parserState().isEmpty(); }, timeoutMs))
+        return false;
     return waitUntil([&] { return window.bufferStateText() == QLatin1String("Buffer: 0 / 0 / 0"); }, timeoutMs);
 }
 
