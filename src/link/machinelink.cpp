@@ -99,7 +99,13 @@ bool openSerial(const QString &portName, qint32 baudRate)
     link.serialPort.setPortName(portName);
     link.serialPort.setBaudRate(baudRate, QSerialPort::AllDirections);
     link.linkInterface = LinkInterface::Serial;
-    return link.serialPort.open(QIODevice::ReadWrite);
+    if (!link.serialPort.open(QIODevice::ReadWrite))
+        return false;
+    // Lines the controller wrote before the port was opened (its start-up banner) answer
+    // nothing the window asked; read after the connect's reset, that banner would pass for the
+    // reset's answer and the real answer for a controller that restarted by itself.
+    link.serialPort.clear(QSerialPort::Input);
+    return true;
 }
 
 bool connectTcp(const QString &host, quint16 port)

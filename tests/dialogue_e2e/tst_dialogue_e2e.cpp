@@ -365,6 +365,21 @@ private slots:
 
     // A report lost on the line must not stop the polling; a silent controller is shown.
     void aSilentControllerIsShownAndPollingGoesOn_data() { addTransports(); }
+    // A banner written before the port was opened (the controller's start-up) answers nothing
+    // the window asked: taken for the reset's answer, the real answer would look like a
+    // controller that restarted by itself and cost another reset.
+    void aBannerFromBeforeTheConnectIsNoAnswer()
+    {
+        controller = std::make_unique<ScriptedController>(ScriptedController::SerialPty);
+        controller->sendLines({QString(), ScriptedController::banner()});
+        mirabel::test::chooseSerialController(*window, controller->deviceName());
+        QTest::mouseClick(widget<QPushButton>("btnConnect"), Qt::LeftButton);
+        QVERIFY(waitUntil([&]() { return status() == QLatin1String("Idle"); }, 5000));
+        const int asked = controller->statusRequests();
+        QVERIFY(waitUntil([&]() { return controller->statusRequests() >= asked + 3; }));
+        QCOMPARE(controller->softResets(), 1);
+    }
+
     // The banner lost on a noisy line: the window resets once more instead of waiting for good.
     void anUnansweredResetIsSentAgain()
     {
