@@ -1197,6 +1197,10 @@ Time elapsed: %1</translation>
             <numerusform>The controller has not answered %n resets: check the port, the baud rate and the cable, then press Reset or connect again.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>%1: not sent, the controller has not answered its reset yet.</source>
+        <translation>%1: not sent, the controller has not answered its reset yet.</translation>
+    </message>
 </context>
 <context>
     <name>frmSettings</name>

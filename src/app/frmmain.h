@@ -191,6 +191,7 @@ private slots:
     void on_cmdClearConsole_clicked();
 
 private:
+    void sendTypedCommand(const QString &text);
     // Writes up to most entries from the head of commandQueue, as the buffer rule admits.
     void sendCommands(int most);
     void sendWhatFits();

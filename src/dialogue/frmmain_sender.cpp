@@ -104,7 +104,7 @@ void frmMain::on_cmdCommandSend_clicked()
     if (text.isEmpty())
         return;
     ui->cboCommand->storeText();   // also empties the edit line
-    sendCommand(text, PlainCommandMarker, true);
+    sendTypedCommand(text);
 }
 
 // The box has already stored the line in its history when it reports Return.
@@ -114,6 +114,16 @@ void frmMain::onCboCommandReturnPressed()
     if (text.isEmpty())
         return;
     ui->cboCommand->setCurrentIndex(-1);
+    sendTypedCommand(text);
+}
+
+// The operator's own line is not dropped without a word while the controller is resetting.
+void frmMain::sendTypedCommand(const QString &text)
+{
+    if (MachineLink::isOpen() && !controllerReady) {
+        appendConsoleLine(tr("%1: not sent, the controller has not answered its reset yet.").arg(text));
+        return;
+    }
     sendCommand(text, PlainCommandMarker, true);
 }
 

@@ -112,9 +112,12 @@ private slots:
         QVERIFY(!widget<QComboBox>("comboInterface")->isEnabled());
         QCOMPARE(status(), QStringLiteral("Port opened"));
 
-        // Before the banner the controller is not ready: commands are dropped, unechoed.
+        // Before the banner the controller is not ready: commands are dropped, unechoed, and
+        // the operator is told.
         typeCommand(QStringLiteral("$I"));
         QVERIFY(!consoleLines().contains(QStringLiteral("$I")));
+        QCOMPARE(consoleLines().last(),
+                 QStringLiteral("$I: not sent, the controller has not answered its reset yet."));
 
         controller->sendLines({QString(), ScriptedController::banner()});
         QVERIFY(waitUntil([&]() { return status() == QLatin1String("Idle"); }));
