@@ -32,6 +32,18 @@ void drag(GLWidget &view, QPoint from, QPoint to, Qt::MouseButton button,
     sendMouse(view, QEvent::MouseButtonRelease, to, button, Qt::NoButton, modifiers);
 }
 
+// The top view shown and painting on a 60 fps frame timer.
+bool showPainting(GLWidget &view)
+{
+    prepareTopView(view);
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view))
+        return false;
+    view.setRepaintEnabled(true);
+    view.setTargetFps(60);
+    return true;
+}
+
 } // namespace
 
 class tst_GLWidget : public QObject
@@ -93,11 +105,7 @@ private slots:
     void animationRunsOnTheFrameTimerForAFifthOfASecond()
     {
         GLWidget view;
-        prepareTopView(view);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        view.setRepaintEnabled(true);
-        view.setTargetFps(60);
+        QVERIFY(showPainting(view));
         QVERIFY(mirabel::test::waitUntil([&] { return view.fps() > 0; }, 3000));
 
         view.showIsometricView();
@@ -112,11 +120,7 @@ private slots:
     void costlyFramesWaitForTheirShareOfTheTime()
     {
         GLWidget view;
-        prepareTopView(view);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        view.setRepaintEnabled(true);
-        view.setTargetFps(60);
+        QVERIFY(showPainting(view));
         int change = 0;
         auto msUntilPainted = [&]() -> qint64 {
             const int painted = view.paintedFrameCount();
