@@ -161,7 +161,7 @@ void frmMain::showCheckModeProgress()
             moveToolTo(segments.at(first).end);
         return;
     }
-    const int rowLine = currentModel->rows().value(lastProcessedRow).line;
+    const int rowLine = tableRowLine(lastProcessedRow);
     const QList<int> passed = segmentsUpToLine(segments, drawnSegmentIndex, rowLine);
     if (passed.isEmpty())
         return;
@@ -175,7 +175,7 @@ void frmMain::showCheckModeProgress()
 void frmMain::colourPassedSegments(const QVector3D &toolPosition)
 {
     QVector<PathSegment> &segments = currentDrawer->viewParser()->segmentList();
-    const int rowLine = currentModel->rows().value(lastProcessedRow).line;
+    const int rowLine = tableRowLine(lastProcessedRow);
     const ToolpathProgress progress = findToolOnPath(segments, drawnSegmentIndex, rowLine, toolPosition);
     if (!progress.found) {
         if (drawnSegmentIndex >= 0 && drawnSegmentIndex < segments.size())

@@ -4,6 +4,7 @@
 #include "controllerfixture.h"
 #include "grblsimulator.h"
 #include "modalanswerer.h"
+#include "pseudoterminal.h"
 #include "settings/frmsettings.h"
 #include "testsupport.h"
 #include "windowdriver.h"
@@ -18,9 +19,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <memory>
 
@@ -38,29 +36,6 @@ namespace {
 
 constexpr int stateColumn = 2;
 constexpr int responseColumn = 3;
-
-// The pendant's end of a pseudo-terminal: the window opens the device, the test types.
-class PendantTerminal
-{
-public:
-    PendantTerminal()
-    {
-        m_master = posix_openpt(O_RDWR | O_NOCTTY);
-        if (m_master >= 0 && grantpt(m_master) == 0 && unlockpt(m_master) == 0)
-            m_devicePath = QString::fromLocal8Bit(ptsname(m_master));
-    }
-    ~PendantTerminal()
-    {
-        if (m_master >= 0)
-            ::close(m_master);
-    }
-    QString devicePath() const { return m_devicePath; }
-    bool send(const QByteArray &bytes) const { return ::write(m_master, bytes.constData(), size_t(bytes.size())) == bytes.size(); }
-
-private:
-    int m_master = -1;
-    QString m_devicePath;
-};
 
 QStringList shuttleProgram(int rows)
 {
@@ -83,7 +58,7 @@ private:
     std::unique_ptr<frmMain> window;
     std::unique_ptr<ControllerFixture> controller;
     std::unique_ptr<ModalAnswerer> answerer;
-    std::unique_ptr<PendantTerminal> pendant;
+    std::unique_ptr<mirabel::test::PseudoTerminal> pendant;   // the pendant's end
     int banners = 0;
 
     template<typename T>
@@ -144,7 +119,7 @@ private:
 
     void connectPendant()
     {
-        pendant = std::make_unique<PendantTerminal>();
+        pendant = std::make_unique<mirabel::test::PseudoTerminal>();
         QVERIFY(!pendant->devicePath().isEmpty());
         auto *ports = widget<QComboBox>("comboHandwheel");
         ports->insertItem(0, pendant->devicePath());

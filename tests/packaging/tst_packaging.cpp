@@ -6,6 +6,7 @@
 #include "app/frmmain.h"
 #include "link/serialadvice.h"
 #include "modalanswerer.h"
+#include "pseudoterminal.h"
 #include "testsupport.h"
 
 #include <QComboBox>
@@ -18,8 +19,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <fcntl.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,28 +61,6 @@ Finished run(const QString &program, const QStringList &arguments, bool withoutD
     finished.output = QString::fromLocal8Bit(process.readAll());
     return finished;
 }
-
-// A pseudo-terminal whose device stays open on our side, standing in for a serial adapter.
-class PseudoTerminal
-{
-public:
-    PseudoTerminal()
-    {
-        m_master = posix_openpt(O_RDWR | O_NOCTTY);
-        if (m_master >= 0 && grantpt(m_master) == 0 && unlockpt(m_master) == 0)
-            m_path = QString::fromLocal8Bit(ptsname(m_master));
-    }
-    ~PseudoTerminal()
-    {
-        if (m_master >= 0)
-            ::close(m_master);
-    }
-    QString path() const { return m_path; }
-
-private:
-    int m_master = -1;
-    QString m_path;
-};
 
 } // namespace
 
@@ -258,17 +235,17 @@ private slots:
         QFETCH(QString, expected);
         if (takeAwayPermission && geteuid() == 0)
             QSKIP("running as root, whom no file permission stops");
-        PseudoTerminal terminal;
-        QVERIFY(!terminal.path().isEmpty());
-        QSerialPort holder(terminal.path());
+        mirabel::test::PseudoTerminal terminal;   // a serial adapter
+        QVERIFY(!terminal.devicePath().isEmpty());
+        QSerialPort holder(terminal.devicePath());
         if (takeAwayPermission)
-            QVERIFY(::chmod(QFile::encodeName(terminal.path()).constData(), 0) == 0);
+            QVERIFY(::chmod(QFile::encodeName(terminal.devicePath()).constData(), 0) == 0);
         else
             QVERIFY2(holder.open(QIODevice::ReadWrite), qPrintable(holder.errorString()));
 
         frmMain window;
         auto *interface = mirabel::test::findWidget<QComboBox>(&window, "comboInterface");
-        interface->insertItem(0, terminal.path());
+        interface->insertItem(0, terminal.devicePath());
         interface->setCurrentIndex(0);
         QTest::mouseClick(mirabel::test::findWidget<QPushButton>(&window, "btnConnect"), Qt::LeftButton);
         const QString console = mirabel::test::findWidget<QPlainTextEdit>(&window, "txtConsole")->toPlainText();
