@@ -15,7 +15,7 @@
 // polled every 100 ms) against a bare poller of the same controller, and the whole job time
 // of the largest program of the shared corpus in check mode.
 #include "app/application.h"
-#include "app/frmmain.h"
+#include "window/frmmain.h"
 #include "controllerfixture.h"
 #include "dialogue/commandqueue.h"
 #include "dialogue/controllerframes.h"

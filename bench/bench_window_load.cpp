@@ -6,7 +6,7 @@
 // peak during the load, each per program row.
 #include "benchsupport.h"
 #include "app/application.h"
-#include "app/frmmain.h"
+#include "window/frmmain.h"
 #include "parser/gcodeloadpipeline.h"
 #include "parser/gcodeviewparse.h"
 #include "parser/programtime.h"

@@ -208,7 +208,7 @@ private:
 };
 
 // The loads' diagnostics would drown the table.
-void quietDebugMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
+inline void quietDebugMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
     if (type != QtDebugMsg)
         std::fprintf(stderr, "%s\n", qPrintable(message));

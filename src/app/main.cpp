@@ -1,6 +1,6 @@
 #include "application.h"
 #include "commandline.h"
-#include "frmmain.h"
+#include "window/frmmain.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -50,6 +50,7 @@ int main(int argc, char *argv[])
         frmMain window;
         if (!line.interfaceName.isEmpty())
             window.preselectInterface(line.interfaceName);
+        window.openStartupFile(line.startupFile);
         window.show();
         exitCode = app.exec();
     }

@@ -1,6 +1,6 @@
 #include "drawers/tooldrawer.h"
 
-#include "widgets/viewcamera.h"
+#include "drawers/viewcamera.h"
 
 #include <QtMath>
 

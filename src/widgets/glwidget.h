@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/viewcamera.h"
+#include "drawers/viewcamera.h"
 
 #include <QBasicTimer>
 #include <QElapsedTimer>

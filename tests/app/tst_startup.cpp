@@ -1,6 +1,6 @@
 // The entry point's set-up and the main window's first life: title, show, close, quit.
 #include "app/application.h"
-#include "app/frmmain.h"
+#include "window/frmmain.h"
 #include "testsupport.h"
 
 #include <QApplication>

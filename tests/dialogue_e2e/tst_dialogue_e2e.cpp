@@ -1,6 +1,6 @@
 // The controller dialogue end to end: the real window against a controller on a real
 // pseudo-terminal (plain line protocol) and over real loopback TCP (framed packets).
-#include "app/frmmain.h"
+#include "window/frmmain.h"
 #include "dialogue/resetwatch.h"
 #include "link/pakt.h"
 #include "scriptedcontroller.h"

@@ -1,7 +1,7 @@
 // The controller dialogue against the virtual controller, on a real pseudo-terminal (plain
 // line protocol) and over real loopback TCP (framed packets): what an operator sees in the
 // window and what the controller received.
-#include "app/frmmain.h"
+#include "window/frmmain.h"
 #include "controllerfixture.h"
 #include "grblsimulator.h"
 #include "settings/frmsettings.h"

@@ -1,7 +1,7 @@
 // Program editing through the real window: typing into the table, inserting and deleting
 // rows, the re-parse and the tool path that follow, the unsaved-changes question after an
 // edit, and the selection shown in the 3D view. Programs are opened from real files.
-#include "app/frmmain.h"
+#include "window/frmmain.h"
 #include "modalanswerer.h"
 #include "parser/gcodeviewparse.h"
 #include "tables/gcodetablemodel.h"

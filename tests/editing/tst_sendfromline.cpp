@@ -1,7 +1,7 @@
 // Starting a job from a row through the real window against the virtual controller on a
 // real pseudo-terminal: the rows before it skipped, the restart preamble asked for and
 // queued before the row, and auto-scroll given up when the operator scrolls the table.
-#include "app/frmmain.h"
+#include "window/frmmain.h"
 #include "controllerfixture.h"
 #include "grblsimulator.h"
 #include "modalanswerer.h"

@@ -1,6 +1,6 @@
 // The handwheel pendant on a second real pseudo-terminal, the touch-off, test.ini and the tool
 // change, through the real window against the virtual controller (GRBL and grblHAL).
-#include "app/frmmain.h"
+#include "window/frmmain.h"
 #include "controllerfixture.h"
 #include "grblsimulator.h"
 #include "modalanswerer.h"

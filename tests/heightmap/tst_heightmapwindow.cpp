@@ -1,7 +1,7 @@
 // The heightmap through the real window: creating a grid over a program, the question before
 // probed heights are lost, probing a sloped surface on the virtual controller with capture
 // on, applying a heightmap file to the program and taking it off again, and Abort.
-#include "app/frmmain.h"
+#include "window/frmmain.h"
 #include "controllerfixture.h"
 #include "grblsimulator.h"
 #include "modalanswerer.h"

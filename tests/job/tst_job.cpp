@@ -1,6 +1,6 @@
 // Jobs end to end: the real window streams programs to the virtual controller over a real
 // pseudo-terminal (plain lines) and over real loopback TCP (framed packets).
-#include "app/frmmain.h"
+#include "window/frmmain.h"
 #include "controllerfixture.h"
 #include "grblsimulator.h"
 #include "modalanswerer.h"

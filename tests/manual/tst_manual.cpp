@@ -1,7 +1,7 @@
 // Manual control end to end: the real window jogs, switches the spindle, steers the
 // overrides, runs the user commands and sets up the work coordinates on the virtual
 // controller over a real pseudo-terminal (plain lines) and real loopback TCP (framed).
-#include "app/frmmain.h"
+#include "window/frmmain.h"
 #include "controllerfixture.h"
 #include "dialogue/jogrules.h"
 #include "grblsimulator.h"

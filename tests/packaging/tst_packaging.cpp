@@ -3,7 +3,7 @@
 // words a serial port failure is reported with.
 #include "app/commandline.h"
 #include "app/application.h"
-#include "app/frmmain.h"
+#include "window/frmmain.h"
 #include "link/serialadvice.h"
 #include "modalanswerer.h"
 #include "pseudoterminal.h"
@@ -181,7 +181,7 @@ private slots:
         mirabel::test::ModalAnswerer answerer;
         answerer.answer(QMessageBox::Ok);
         const QString missing = QDir::tempPath() + QStringLiteral("/mirabel-no-such-program.nc");
-        window.openStartupFile({QStringLiteral("mirabel"), missing});
+        window.openStartupFile(missing);
         QVERIFY(waitUntil([&] { return answerer.pendingAnswers() == 0; }));
         QCOMPARE(answerer.seen().size(), 1);
         QVERIFY2(answerer.seen().first().text.contains(missing), qPrintable(answerer.seen().first().text));

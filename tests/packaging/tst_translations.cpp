@@ -2,7 +2,7 @@
 // source texts (Chinese captions included) under a Chinese one, for which there is no
 // translation file. CTest runs this executable once under each locale.
 #include "app/application.h"
-#include "app/frmmain.h"
+#include "window/frmmain.h"
 #include "settings/frmsettings.h"
 #include "testsupport.h"
 

@@ -1,7 +1,7 @@
 // Program files through the real main window: files dropped or opened from a temporary
 // folder, the load with and without its progress dialog, saving through the unsaved-changes
 // question, and what the window does with files it cannot read or write.
-#include "app/frmmain.h"
+#include "window/frmmain.h"
 #include "modalanswerer.h"
 #include "tables/gcodetablemodel.h"
 #include "filesizecap.h"

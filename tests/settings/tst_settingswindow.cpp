@@ -1,7 +1,7 @@
 // settings.ini through the real main window: a first start, every key through a restart,
 // damaged and hostile values, the dialog's close applying and keeping what was set, and a
 // settings folder that cannot be written.
-#include "app/frmmain.h"
+#include "window/frmmain.h"
 #include "modalanswerer.h"
 #include "settings/frmsettings.h"
 #include "testsupport.h"

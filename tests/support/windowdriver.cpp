@@ -1,6 +1,6 @@
 #include "windowdriver.h"
 
-#include "app/frmmain.h"
+#include "window/frmmain.h"
 #include "controllerfixture.h"
 #include "settings/frmsettings.h"
 #include "testsupport.h"

@@ -1,6 +1,6 @@
 #include "windowlink.h"
 
-#include "app/frmmain.h"
+#include "window/frmmain.h"
 #include "testsupport.h"
 #include "windowdriver.h"
 

@@ -1,6 +1,6 @@
 // The orbit camera's maths: rotation limits, the standard views, zoom limits and fitting.
 #include "testsupport.h"
-#include "widgets/viewcamera.h"
+#include "drawers/viewcamera.h"
 
 Q_DECLARE_METATYPE(StandardView)
 

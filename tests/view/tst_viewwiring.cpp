@@ -1,6 +1,6 @@
 // The 3D view inside the real main window: the promoted view with its buttons, a dropped
 // program drawn and fitted, and the tool following the virtual controller's reports.
-#include "app/frmmain.h"
+#include "window/frmmain.h"
 #include "grblsimulator.h"
 #include "modalanswerer.h"
 #include "ptyfrontend.h"

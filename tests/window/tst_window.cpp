@@ -1,6 +1,6 @@
 // The main window without a controller: its form and auto-connected slots, the derived
 // enabled state, the connection selectors, the failure messages and the settings file.
-#include "app/frmmain.h"
+#include "window/frmmain.h"
 #include "settings/frmsettings.h"
 #include "testsupport.h"
 

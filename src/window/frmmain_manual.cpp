@@ -1,7 +1,7 @@
 // Manual control: jogging by button and keyboard, the spindle, the override steering, the
 // user command buttons, homing, zeroing, the safe position, the stored origin and the
 // coordinate systems; and the reactions to the replies of these commands.
-#include "frmmain.h"
+#include "window/frmmain.h"
 #include "ui_frmmain.h"
 
 #include "dialogue/overriderules.h"

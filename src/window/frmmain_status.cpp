@@ -1,6 +1,6 @@
 // Status polling and the status report handler: state texts and colours, positions,
 // pins, accessories, feed and speed.
-#include "app/frmmain.h"
+#include "window/frmmain.h"
 #include "ui_frmmain.h"
 
 #include "dialogue/taskbarprogress.h"

@@ -2,10 +2,9 @@
 // start-up argument), the load pipeline that fills the program table, saving, and the
 // unsaved-changes question. Program editing: cell edits, inserted and deleted rows and the
 // re-parse that follows them, the selection shown in the 3D view, and send from a line.
-#include "frmmain.h"
+#include "window/frmmain.h"
 #include "ui_frmmain.h"
 
-#include "app/commandline.h"
 
 #include "parser/gcodeloadpipeline.h"
 #include "parser/programtime.h"
@@ -307,9 +306,8 @@ void frmMain::dropEvent(QDropEvent *event)
     loadProgram(data->text().split(QLatin1Char('\n')));
 }
 
-void frmMain::openStartupFile(const QStringList &arguments)
+void frmMain::openStartupFile(const QString &fileName)
 {
-    const QString fileName = parseWindowCommandLine(arguments).startupFile;
     if (fileName.isEmpty())
         return;
     if (!QFileInfo::exists(fileName)) {

@@ -1,6 +1,6 @@
 // The main window's side of the 3D view: the drawables and their order, the five view
 // buttons over the view's corner, the tool and the progress colouring from status reports.
-#include "frmmain.h"
+#include "window/frmmain.h"
 #include "ui_frmmain.h"
 
 #include "drawers/toolpathprogress.h"

@@ -1,6 +1,6 @@
 // The tool setter: test.ini with the tool setter and handwheel fields, and the touch-off
 // that sets the work Z from two probing moves onto the setter block.
-#include "app/frmmain.h"
+#include "window/frmmain.h"
 #include "ui_frmmain.h"
 
 #include "link/machinelink.h"

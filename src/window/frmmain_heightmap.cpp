@@ -1,7 +1,7 @@
 // The heightmap: its grid settings and probing program, heightmap mode, the .map files, the
 // interpolated surface and the application of the heightmap to the program. The geometry
 // and the rewrite are the pure units of heightmap/; this file feeds them and shows the result.
-#include "frmmain.h"
+#include "window/frmmain.h"
 #include "ui_frmmain.h"
 
 #include "dialogue/controllerframes.h"

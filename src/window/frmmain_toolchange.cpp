@@ -1,6 +1,6 @@
 // The tool change stop: the "Confirm tool change" box, opened when the machine has finished
 // everything before the tool change, and what its answer tells the controller.
-#include "app/frmmain.h"
+#include "window/frmmain.h"
 #include "ui_frmmain.h"
 
 #include "dialogue/statusreport.h"

@@ -1,6 +1,6 @@
 // Replies lost on the line, found from the status reports: forgotten with a word in the
 // console outside a job, asked about during one. Nothing is resent by itself.
-#include "app/frmmain.h"
+#include "window/frmmain.h"
 #include "ui_frmmain.h"
 
 #include <QApplication>

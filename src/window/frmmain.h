@@ -69,7 +69,7 @@ public:
     explicit frmMain(QWidget *parent = nullptr);
     ~frmMain() override;
 
-    // ---- Window core: construction, timers, window events, controls state (app/frmmain.cpp)
+    // ---- Window core: construction, timers, window events, controls state (frmmain.cpp)
 public:
     // Re-derives which controls are enabled from the connection and job state.
     void updateControlsState();
@@ -140,7 +140,7 @@ private:
     int checkModeLongWidth = 0;
     int autoScrollLongWidth = 0;
 
-    // ---- Link: connect, disconnect, port list, Pakt receive (dialogue/frmmain_link.cpp)
+    // ---- Link: connect, disconnect, port list, Pakt receive (frmmain_link.cpp)
 public:
     enum class LinkProtocol { Plain, Framed };
 
@@ -168,7 +168,7 @@ private:
     LinkProtocol linkProtocol = LinkProtocol::Plain;
     quint16 controllerTcpPort;
 
-    // ---- Command queue and sender (dialogue/frmmain_sender.cpp)
+    // ---- Command queue and sender (frmmain_sender.cpp)
 public:
     // Queues one command (marker: program row or a negative CommandMarker). Dropped while
     // disconnected or before the controller has answered a reset.
@@ -205,7 +205,7 @@ private:
     CommandLists commands;
     QString m_bufferStateText;
 
-    // ---- Status reports (dialogue/frmmain_status.cpp)
+    // ---- Status reports (frmmain_status.cpp)
 public:
     // value × 25.4 when the units setting is inch, else the value.
     double toMetric(double value) const;
@@ -233,7 +233,7 @@ private:
     QString m_pinStateText;
     QString m_speedStateText;
 
-    // ---- Replies and feature replies (dialogue/frmmain_replies.cpp)
+    // ---- Replies and feature replies (frmmain_replies.cpp)
 public:
     // Soft-resets the controller and forgets every command in flight.
     void resetController();
@@ -254,7 +254,7 @@ private:
     QStringList receivedLines;      // read from the link, not yet processed
     QString response;               // the head command's reply collected so far
 
-    // ---- Lost replies (dialogue/frmmain_lostreplies.cpp)
+    // ---- Lost replies (frmmain_lostreplies.cpp)
 private:
     // Called by the status report handler with the reported state.
     void watchForLostReplies(int state);
@@ -266,7 +266,7 @@ private:
     LostReplyWatch lostReplyWatch;
     bool lostReplyQuestionOpen = false;   // holds the sender until the operator answers
 
-    // ---- Job control (dialogue/frmmain_job.cpp)
+    // ---- Job control (frmmain_job.cpp)
 public:
     // The 500 ms parser and spindle tick, which asks "$G" about once a second; tests that
     // script every line the controller receives stop it.
@@ -327,7 +327,7 @@ private:
     int markedRowsLast = -1;
     int rowToScrollTo = -1;         // the last processed row, for autoscroll
 
-    // ---- Program files and editing (app/frmmain_program.cpp)
+    // ---- Program files and editing (frmmain_program.cpp)
 public:
     // Parses the current model again and rebuilds the current drawer's segments; run after
     // every edit and after the current model was switched or regenerated.
@@ -335,8 +335,8 @@ public:
     // The program's tool path and the selection marker as the 3D view draws them.
     const GcodeViewParse &programSegments() const { return programViewParser; }
     QVector3D selectionMarkerPosition() const { return selectionDrawer.markerPosition(); }
-    // Opens the start-up file of a command line (the constructor passes the process's).
-    void openStartupFile(const QStringList &arguments);
+    // Opens the file named on the command line, or says that it does not exist.
+    void openStartupFile(const QString &fileName);
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -393,7 +393,7 @@ private:
     QAction *actDeleteLines = nullptr;
     QMetaObject::Connection tableCurrentChanged;
 
-    // ---- 3D view and drawers (app/frmmain_view.cpp)
+    // ---- 3D view and drawers (frmmain_view.cpp)
 private slots:
     void on_cmdTop_clicked();
     void on_cmdFront_clicked();
@@ -424,7 +424,7 @@ private:
     ToolDrawer toolDrawer;
     SelectionDrawer selectionDrawer;
 
-    // ---- Heightmap (app/frmmain_heightmap.cpp)
+    // ---- Heightmap (frmmain_heightmap.cpp)
 private slots:
     void on_chkHeightMapUse_clicked(bool checked);
     void on_cmdHeightMapCreate_clicked();
@@ -493,7 +493,7 @@ private:
     QStringList recentHeightmaps;                             // newest last
     bool heightMapChanged = false;
 
-    // ---- Manual control: jog, spindle, overrides, zeroing (app/frmmain_manual.cpp)
+    // ---- Manual control: jog, spindle, overrides, zeroing (frmmain_manual.cpp)
 public:
     // One jog command from the held directions; the reply to a continuous segment calls it
     // again for the next one.
@@ -593,7 +593,7 @@ private:
     bool absoluteCoordinates = false;   // the "$G" reply of keyboard control showed G90
     ManualCommands::ZeroRequests zeroRequests;
 
-    // ---- Layout: panels, console, splitters (app/frmmain_layout.cpp)
+    // ---- Layout: panels, console, splitters (frmmain_layout.cpp)
 public:
     // The console group's height with only its command line left.
     int consoleMinimumHeight() const;
@@ -616,7 +616,7 @@ private:
     bool programPaneCollapsedKnown = false;
     bool programPaneCollapsed = false;
 
-    // ---- Settings load, save, apply (settings/frmmain_settings.cpp)
+    // ---- Settings load, save, apply (frmmain_settings.cpp)
 private slots:
     void on_btnHandwheel_2_clicked();
     void onSettingsDialogClosed();
@@ -655,8 +655,8 @@ private:
     // (the heightmap's recomputation) until every value has arrived.
     bool settingsLoading = false;
 
-    // ---- Handwheel and tool setter (handwheel/)
-    // The pendant's port and its lines (handwheel/frmmain_handwheel.cpp)
+    // ---- Handwheel, tool setter and tool change
+    // The pendant's port and its lines (frmmain_handwheel.cpp)
 private slots:
     void on_btnHandwheel_clicked();
 
@@ -673,7 +673,7 @@ private:
     QSerialPort handwheelPort;
     PendantDecoder pendantDecoder;
 
-    // test.ini and the touch-off (handwheel/frmmain_toolsetter.cpp)
+    // test.ini and the touch-off (frmmain_toolsetter.cpp)
 private slots:
     void on_pushButton_clicked();
 
@@ -688,7 +688,7 @@ private:
 
     TouchOffSequence toolSetter;
 
-    // The tool change stop (handwheel/frmmain_toolchange.cpp)
+    // The tool change stop (frmmain_toolchange.cpp)
 private:
     void keepToolChangeRowBack(const CommandEntry &row);
     void followToolChangeOnReport(int state);

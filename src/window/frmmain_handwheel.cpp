@@ -1,6 +1,6 @@
 // The handwheel pendant: its serial port, connect and disconnect, and its lines turned into
 // jogs, real-time bytes, custom G-code and a stop.
-#include "app/frmmain.h"
+#include "window/frmmain.h"
 #include "ui_frmmain.h"
 
 #include "link/machinelink.h"

@@ -1,6 +1,6 @@
 // The main window's side of the settings: settings.ini read once at start-up into the
 // dialog's widgets and the window's own targets, applied, and written at exit.
-#include "app/frmmain.h"
+#include "window/frmmain.h"
 #include "settings/frmsettings.h"
 #include "settings/settingsreader.h"
 #include "settings/settingsrules.h"

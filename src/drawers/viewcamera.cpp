@@ -1,4 +1,4 @@
-#include "widgets/viewcamera.h"
+#include "drawers/viewcamera.h"
 
 #include <QtMath>
 

@@ -1,5 +1,5 @@
 // The connection controls of the main window over MachineLink, and the framed receive path.
-#include "app/frmmain.h"
+#include "window/frmmain.h"
 #include "ui_frmmain.h"
 
 #include "link/machinelink.h"

@@ -1,6 +1,6 @@
 // The reply processor: every controller line is a status report, part of the reply to the
 // oldest unanswered command, or unsolicited; and the controller reset it pairs with.
-#include "app/frmmain.h"
+#include "window/frmmain.h"
 #include "ui_frmmain.h"
 
 #include "dialogue/controllerframes.h"

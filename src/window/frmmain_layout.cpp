@@ -1,7 +1,7 @@
 // The behaviours that belong to the window's arrangement: the console that folds down to
 // its command line, the panel column sized to its panels, the splitter that hides the
 // program table, and auto-scroll given up when the operator scrolls the table in a job.
-#include "frmmain.h"
+#include "window/frmmain.h"
 #include "ui_frmmain.h"
 
 #include <QEvent>

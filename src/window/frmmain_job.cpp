@@ -1,7 +1,7 @@
 // Job control: starting a job and feeding its rows to the queue, pause, abort and its
 // follow-up, check mode, the table reset, the parser and spindle tick, the job error box,
 // the end of a job, and a job cut short by the link or by the controller.
-#include "app/frmmain.h"
+#include "window/frmmain.h"
 #include "ui_frmmain.h"
 
 #include "dialogue/controllerframes.h"

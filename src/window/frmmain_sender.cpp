@@ -1,6 +1,6 @@
 // The command queue: sendCommand, the 30 ms sender with character counting, real-time
 // bytes and the console input line.
-#include "app/frmmain.h"
+#include "window/frmmain.h"
 #include "ui_frmmain.h"
 
 #include "link/machinelink.h"

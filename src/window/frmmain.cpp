@@ -1,6 +1,6 @@
 // The window core: construction order, timers, window events and the derived enabled state
 // of the controls.
-#include "frmmain.h"
+#include "window/frmmain.h"
 #include "ui_frmmain.h"
 
 #include "dialogue/taskbarprogress.h"
@@ -89,8 +89,6 @@ frmMain::frmMain(QWidget *parent)
         watched->installEventFilter(this);
 
     setupDialogueTimers();
-
-    openStartupFile(QCoreApplication::arguments());
 
     colorButton(ui->btnConnect, QColor(255, 140, 140));
     colorButton(ui->btnHandwheel, QColor(255, 140, 140));
