@@ -1,4 +1,5 @@
 #include "application.h"
+#include "dialogue/logging.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -55,7 +56,7 @@ void setupApplication(QApplication &app)
 
     const QString language = QLocale::system().name().left(2);
     const QString translationsFolder = translationsFolderFor(QApplication::applicationDirPath());
-    qDebug() << "locale:" << language;
+    qCDebug(lcWindow) << "locale:" << language;
     installTranslation(app, translationsFolder, QApplication::applicationDisplayName(), language);
     installTranslation(app, translationsFolder, QStringLiteral("qt"), language);
 

@@ -2,6 +2,7 @@
 
 #include "parser/gcodeviewparse.h"
 #include "parser/pathsegment.h"
+#include "dialogue/logging.h"
 
 #include <QDebug>
 #include <QOpenGLContext>
@@ -219,8 +220,8 @@ bool GcodeDrawer::prepareVectors()
 
     QVector<PathSegment> &segments = m_viewParser->segmentList();
     const int count = segments.size();
-    qDebug() << "preparing vectors" << this;
-    qDebug() << "lines count" << count;
+    qCDebug(lcView) << "preparing vectors" << this;
+    qCDebug(lcView) << "lines count" << count;
     const Palette colors = palette();
     const QVector3D endColor = VertexData::colorVector(m_colorEnd);
     m_lines.reserve(2 * count);
@@ -279,19 +280,19 @@ bool GcodeDrawer::prepareRaster()
     if (!m_viewParser)
         return true;
 
-    qDebug() << "preparing raster" << this;
+    qCDebug(lcView) << "preparing raster" << this;
     const QVector3D size = m_viewParser->maximumCorner() - m_viewParser->minimumCorner();
     const double pixelSize = m_viewParser->shortestSegment();
     const double width = rasterCell(size.x(), pixelSize) + 1;
     const double height = rasterCell(size.y(), pixelSize) + 1;
-    qDebug() << "image info" << width << height << pixelSize;
+    qCDebug(lcView) << "image info" << width << height << pixelSize;
     // Written so that NaN sizes fail too.
     const bool fits = width >= 1 && width <= MaxRasterSize && height >= 1 && height <= MaxRasterSize;
     if (fits) {
         m_image = QImage(int(width), int(height), QImage::Format_RGB888);
         m_image.fill(Qt::white);
         const QVector<PathSegment> &segments = m_viewParser->segmentList();
-        qDebug() << "lines count" << segments.size();
+        qCDebug(lcView) << "lines count" << segments.size();
         for (const PathSegment &segment : segments) {
             if (isFinite(segment.end))
                 setPixel(segment, segmentColor(segment));
@@ -344,7 +345,7 @@ void GcodeDrawer::setPixel(const PathSegment &segment, const QColor &color)
     const double column = rasterCell(double(segment.end.x()) - minimum.x(), pixelSize);
     const double row = rasterCell(double(segment.end.y()) - minimum.y(), pixelSize);
     if (!(column >= 0 && column < m_image.width() && row >= 0 && row < m_image.height())) {
-        qDebug() << "Error updating pixel" << segment.end.x() << segment.end.y();
+        qCDebug(lcView) << "Error updating pixel" << segment.end.x() << segment.end.y();
         return;
     }
     uchar *pixel = m_image.scanLine(int(row)) + 3 * int(column);

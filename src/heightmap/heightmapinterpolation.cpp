@@ -1,4 +1,5 @@
 #include "heightmap/heightmapinterpolation.h"
+#include "dialogue/logging.h"
 
 #include <QDebug>
 #include <QtNumeric>
@@ -97,7 +98,7 @@ QVector<PathSegment> subdivideSegment(const PathSegment &segment, const QRectF &
     const bool steep = sx / sy > std::abs(v.x()) / std::abs(v.y());
     double piece = std::abs(steep ? sy / (v.y() / length) : sx / (v.x() / length));
     if (qIsNaN(piece)) {
-        qDebug() << "ERROR length:" << segment.start << segment.end;
+        qCDebug(lcProgram) << "ERROR length:" << segment.start << segment.end;
         return {};
     }
     // A border or cell of no size gives no piece length to cut by.

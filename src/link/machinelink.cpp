@@ -1,5 +1,6 @@
 #include "link/machinelink.h"
 #include "link/serialadvice.h"
+#include "dialogue/logging.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -147,13 +148,13 @@ qint64 write(const char *bytes, qint64 length)
     case LinkInterface::Ethernet: {
         const qint64 written = link.socket.write(bytes, length);
         if (written < 0)
-            qDebug() << "Error: " << link.socket.errorString();
+            qCDebug(lcLink) << "Error: " << link.socket.errorString();
         // Hands the bytes to the system now without waiting for them to leave.
         link.socket.flush();
         return written;
     }
     default:
-        qDebug() << "Unknown interface";
+        qCDebug(lcLink) << "Unknown interface";
         return 0;
     }
 }

@@ -1,6 +1,7 @@
 #include "parser/gcodeparser.h"
 
 #include "parser/gcodepreprocessorutils.h"
+#include "dialogue/logging.h"
 
 #include <QDebug>
 #include <QVarLengthArray>
@@ -34,7 +35,7 @@ GcodeParser::~GcodeParser() = default;
 
 void GcodeParser::restart()
 {
-    qDebug() << "reseting gp";
+    qCDebug(lcProgram) << "reseting gp";
     m_points.clear();
     m_currentPoint = QVector3D(0, 0, 0);
     m_plane = 0;

@@ -1,4 +1,5 @@
 #include "parser/gcodepreprocessorutils.h"
+#include "dialogue/logging.h"
 
 #include <QDebug>
 #include <QVarLengthArray>
@@ -321,7 +322,7 @@ QVector3D GcodePreprocessorUtils::arcCenterFromRadius(const QVector3D &start, co
     const double y = double(to.y()) - double(from.y());
     const double h = 4 * radius * radius - x * x - y * y;
     if (h < 0)
-        qDebug() << "Error computing arc radius.";
+        qCDebug(lcProgram) << "Error computing arc radius.";
     double q = -std::sqrt(h) / std::hypot(x, y);
     if (!clockwise)
         q = -q;

@@ -3,6 +3,7 @@
 
 #include "settings/settingsrules.h"
 #include "widgets/colorpicker.h"
+#include "dialogue/logging.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -232,7 +233,7 @@ void frmSettings::on_btnTestNetwork_clicked()
 {
     const std::optional<QString> address = SettingsRules::controllerAddress(ui->txtIP->text());
     if (!address) {
-        qDebug() << "IP is not valid";
+        qCDebug(lcWindow) << "IP is not valid";
         showInformation(tr("IP invalid!"));
         return;
     }

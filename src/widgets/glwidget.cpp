@@ -1,6 +1,7 @@
 #include "widgets/glwidget.h"
 
 #include "drawers/shaderdrawable.h"
+#include "dialogue/logging.h"
 
 #include <QDebug>
 #include <QEasingCurve>
@@ -216,7 +217,7 @@ void GLWidget::initializeGL()
     m_shaderProgram->addShaderFromSourceFile(QOpenGLShader::Vertex, QStringLiteral(":/shaders/vshader.glsl"));
     m_shaderProgram->addShaderFromSourceFile(QOpenGLShader::Fragment, QStringLiteral(":/shaders/fshader.glsl"));
     m_shaderProgram->link();
-    qDebug() << "shader program created";
+    qCDebug(lcView) << "shader program created";
 }
 
 void GLWidget::resizeGL(int width, int height)
@@ -295,7 +296,7 @@ void GLWidget::paintEvent(QPaintEvent *)
         m_drawnVertexCount = drawScene();
         resetRenderState();
         painter.endNativePainting();
-        drawOverlay(painter, m_drawnVertexCount);
+        drawOverlay(painter);
     } // the painter's end swaps the buffers, which waits for the frame to be drawn
     m_lastFrameCost = m_paintClock.nsecsElapsed() - m_lastFrameStart;
     ++m_frames;
@@ -304,32 +305,45 @@ void GLWidget::paintEvent(QPaintEvent *)
     m_paintedLooks = drawableLooks();
 }
 
-void GLWidget::drawOverlay(QPainter &painter, int vertices)
+GLWidget::OverlayTexts GLWidget::overlayTexts() const
+{
+    const QVector3D size = extentSize();
+    OverlayTexts texts;
+    texts.extents = QStringList{extentLine("X", m_extentMin.x(), m_extentMax.x()),
+                                extentLine("Y", m_extentMin.y(), m_extentMax.y()),
+                                extentLine("Z", m_extentMin.z(), m_extentMax.z()),
+                                QStringLiteral("%1 / %2 / %3")
+                                    .arg(size.x(), 0, 'f', 3)
+                                    .arg(size.y(), 0, 'f', 3)
+                                    .arg(size.z(), 0, 'f', 3)};
+    texts.status = QStringList{m_parserStateText, m_speedStateText, m_pinStateText};
+    const QString times = m_elapsedTime.toString(QStringLiteral("hh:mm:ss")) + QStringLiteral(" / ")
+        + m_estimatedTime.toString(QStringLiteral("hh:mm:ss"));
+    texts.right = QStringList{times, m_bufferStateText, tr("Vertices: %1").arg(m_drawnVertexCount),
+                              QStringLiteral("FPS: %1").arg(m_fps)};
+    return texts;
+}
+
+void GLWidget::drawOverlay(QPainter &painter)
 {
     painter.setPen(m_textColor);
     const QFontMetrics metrics = painter.fontMetrics();
     const int y0 = height() - 60;
     const int fh = metrics.height();
-    const QVector3D size = extentSize();
+    const OverlayTexts texts = overlayTexts();
 
-    painter.drawText(QPoint(10, y0), extentLine("X", m_extentMin.x(), m_extentMax.x()));
-    painter.drawText(QPoint(10, y0 + 15), extentLine("Y", m_extentMin.y(), m_extentMax.y()));
-    painter.drawText(QPoint(10, y0 + 30), extentLine("Z", m_extentMin.z(), m_extentMax.z()));
-    painter.drawText(QPoint(10, y0 + 45), QStringLiteral("%1 / %2 / %3")
-                                              .arg(size.x(), 0, 'f', 3)
-                                              .arg(size.y(), 0, 'f', 3)
-                                              .arg(size.z(), 0, 'f', 3));
-
-    painter.drawText(QPoint(10, fh + 10), m_parserStateText);
-    painter.drawText(QPoint(10, 2 * fh + 10), m_speedStateText);
-    painter.drawText(QPoint(10, 3 * fh + 10), m_pinStateText);
-
-    const QString times = m_elapsedTime.toString(QStringLiteral("hh:mm:ss")) + QStringLiteral(" / ")
-        + m_estimatedTime.toString(QStringLiteral("hh:mm:ss"));
-    const QString rightTexts[] = {times, m_bufferStateText, tr("Vertices: %1").arg(vertices),
-                                  QStringLiteral("FPS: %1").arg(m_fps)};
     int y = y0;
-    for (const QString &text : rightTexts) {
+    for (const QString &text : texts.extents) {
+        painter.drawText(QPoint(10, y), text);
+        y += 15;
+    }
+    y = fh + 10;
+    for (const QString &text : texts.status) {
+        painter.drawText(QPoint(10, y), text);
+        y += fh;
+    }
+    y = y0;
+    for (const QString &text : texts.right) {
         painter.drawText(QPoint(width() - metrics.horizontalAdvance(text) - 10, y), text);
         y += 15;
     }

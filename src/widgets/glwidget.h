@@ -8,6 +8,7 @@
 #include <QGLWidget>
 #include <QMatrix4x4>
 #include <QOpenGLFunctions>
+#include <QStringList>
 #include <QTime>
 #include <QVector3D>
 #include <QVector>
@@ -84,6 +85,17 @@ public:
     // (a window uncovered) are not among them.
     int requestedFrameCount() const { return m_requestedFrames; }
 
+    // The overlay's texts as the next frame paints them: the extent lines in the bottom left
+    // corner, the three status lines in the top left, and in the bottom right the job times,
+    // the buffer use, the vertices of the last frame and the frame rate.
+    struct OverlayTexts
+    {
+        QStringList extents;
+        QStringList status;
+        QStringList right;
+    };
+    OverlayTexts overlayTexts() const;
+
 signals:
     void rotationChanged();
     void resized();
@@ -139,7 +151,7 @@ private:
     void setRenderState();
     void resetRenderState();
     int drawScene();
-    void drawOverlay(QPainter &painter, int vertices);
+    void drawOverlay(QPainter &painter);
 
     ViewCamera m_camera;
     double m_pressElevation = 0;

@@ -5,6 +5,7 @@
 
 #include "link/machinelink.h"
 #include "settings/frmsettings.h"
+#include "dialogue/logging.h"
 
 #include <QDebug>
 
@@ -97,7 +98,7 @@ void frmMain::applyPendantAction(const PendantAction &action, bool echo)
     case PendantAction::Kind::Queue:
         // Queued behind a running job's rows, a jog would move the machine when the job ends.
         if (jobRunning) {
-            qDebug() << "Handwheel command ignored during a job:" << action.command;
+            qCDebug(lcWindow) << "Handwheel command ignored during a job:" << action.command;
             return;
         }
         sendCommand(action.command, PlainCommandMarker, echo);

@@ -11,6 +11,7 @@
 #include "heightmap/probeprogram.h"
 #include "settings/frmsettings.h"
 #include "tables/programfile.h"
+#include "dialogue/logging.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -88,7 +89,7 @@ void frmMain::updateHeightMapBorderDrawer()
 {
     if (settingsLoading)
         return;
-    qDebug() << "Updating border drawer";
+    qCDebug(lcWindow) << "Updating border drawer";
     heightMapBorderDrawer.setBorderRect(borderRectFromSpinBoxes());
 }
 
@@ -191,7 +192,7 @@ bool frmMain::generateProbeProgram()
 {
     if (settingsLoading)
         return true;
-    qDebug() << "Updating heightmap grid drawer";
+    qCDebug(lcWindow) << "Updating heightmap grid drawer";
     if (heightMapModel.hasMeasuredCell()
         && QMessageBox::warning(this, windowTitle(), tr("Changing grid settings will reset probe data. Continue?"),
                                 QMessageBox::Yes | QMessageBox::No)
@@ -208,7 +209,7 @@ bool frmMain::generateProbeProgram()
     attachHeightMapModel();
     updateHeightMapInterpolationDrawer(true);
 
-    qDebug() << "Generating probe program";
+    qCDebug(lcWindow) << "Generating probe program";
     fillProbeModel();
     if (currentDrawer == &probeDrawer)
         reparseProgram();
@@ -276,7 +277,7 @@ void frmMain::updateHeightMapInterpolationDrawer(bool reset)
 {
     if (settingsLoading)
         return;
-    qDebug() << "Updating interpolation";
+    qCDebug(lcWindow) << "Updating interpolation";
     const QRectF border = borderRectFromSpinBoxes();
     heightMapInterpolationDrawer.setBorderRect(border);
 
@@ -325,7 +326,7 @@ void frmMain::on_cmdHeightMapCreate_clicked()
 // New is reached only through Create, so always in heightmap mode.
 void frmMain::on_actFileNew_triggered()
 {
-    qDebug() << "changes:" << programChanged << heightMapChanged;
+    qCDebug(lcWindow) << "changes:" << programChanged << heightMapChanged;
     if (!confirmDiscard(true))
         return;
     heightMapModel.clearGrid();
@@ -490,17 +491,17 @@ bool frmMain::computeCompensatedProgram()
         time.start();
         progress.setLabelText(tr("Subdividing segments..."));
         Heightmap::subdivideSegments(segments, surface, step);
-        qDebug() << "Subdivide time: " << time.restart();
+        qCDebug(lcWindow) << "Subdivide time: " << time.restart();
 
         progress.setLabelText(tr("Updating Z-coordinates..."));
         const QVector<quint8> marks = Heightmap::raiseSegments(segments, surface, step);
-        qDebug() << "Z update time (interpolation): " << time.restart();
+        qCDebug(lcWindow) << "Z update time (interpolation): " << time.restart();
 
         progress.setLabelText(tr("Modifying G-code program..."));
         programLoading = true;
         result = Heightmap::rewriteProgram(programModel, segments, marks, step);
         progress.close();
-        qDebug() << "Program modification time: " << time.elapsed();
+        qCDebug(lcWindow) << "Program modification time: " << time.elapsed();
     } catch (const Heightmap::CancelException &) {
         return false;
     }

@@ -10,6 +10,7 @@
 #include "link/machinelink.h"
 #include "settings/frmsettings.h"
 #include "tables/gcodetablemodel.h"
+#include "dialogue/logging.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -156,7 +157,7 @@ void frmMain::on_cmdFileReset_clicked()
     ui->tblProgram->setUpdatesEnabled(false);
     currentModel->resetStates();
     ui->tblProgram->setUpdatesEnabled(true);
-    qDebug() << "Table updated:" << timer.elapsed();
+    qCDebug(lcWindow) << "Table updated:" << timer.elapsed();
 
     ui->tblProgram->scrollTo(currentModel->index(0, 0));
     ui->tblProgram->clearSelection();
@@ -246,7 +247,7 @@ void frmMain::followAbortOnReport(int state, const ControllerStatus &status)
 
 void frmMain::finishJob()
 {
-    qDebug() << "job completed:" << nextJobRow << currentModel->rowCount() - 1;
+    qCDebug(lcWindow) << "job completed:" << nextJobRow << currentModel->rowCount() - 1;
     markCurrentSegmentDrawn();
     jobRunning = false;
     releaseToolChangeHold();
@@ -447,7 +448,7 @@ void frmMain::stopJobOnFault(JobStopReason reason)
     const int answered = lastAnsweredJobRow();
     const QString text = jobStoppedText(reason, answered,
                                         answered >= 0 ? currentModel->command(answered) : QString());
-    qDebug() << "job stopped:" << text;
+    qCDebug(lcWindow) << "job stopped:" << text;
     jobRunning = false;
     jobTransferred = true;
     // Nothing of this job is written later, and no abort or parser state replay waits for

@@ -6,6 +6,7 @@
 #include "link/pakt.h"
 #include "link/serialadvice.h"
 #include "settings/frmsettings.h"
+#include "dialogue/logging.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -101,16 +102,16 @@ bool frmMain::openSelectedLink()
 {
     switch (ui->comboProtocol->currentIndex()) {
     case 0:
-        qDebug() << "GRBL 1.1";
+        qCDebug(lcWindow) << "GRBL 1.1";
         linkProtocol = LinkProtocol::Plain;
         break;
     case 1:
-        qDebug() << "Pakt";
+        qCDebug(lcWindow) << "Pakt";
         linkProtocol = LinkProtocol::Framed;
         resetPacketState();
         break;
     default:
-        qDebug() << "Default GRBL 1.1";
+        qCDebug(lcWindow) << "Default GRBL 1.1";
         linkProtocol = LinkProtocol::Plain;
         break;
     }
@@ -119,17 +120,17 @@ bool frmMain::openSelectedLink()
         const qint32 baud = ui->comboBaud->currentText().toInt();
         if (!MachineLink::openSerial(ui->comboInterface->currentText(), baud)) {
             appendConsoleLine(serialOpenFailureText(ui->comboInterface->currentText()));
-            qDebug() << "Coultdn't open serial port";
+            qCDebug(lcWindow) << "Coultdn't open serial port";
             return false;
         }
-        qDebug() << "Serial OK";
+        qCDebug(lcWindow) << "Serial OK";
     } else {
         if (!MachineLink::connectTcp(m_settings->ipAddress(), controllerTcpPort)) {
-            qDebug() << "Ethernet failed";
+            qCDebug(lcWindow) << "Ethernet failed";
             appendConsoleLine(tr("Ethernet error!") + MachineLink::errorString());
             return false;
         }
-        qDebug() << "Ethernet OK";
+        qCDebug(lcWindow) << "Ethernet OK";
         linkProtocol = LinkProtocol::Framed;
         resetPacketState();
     }

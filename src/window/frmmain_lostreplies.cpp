@@ -2,6 +2,7 @@
 // console outside a job, asked about during one. Nothing is resent by itself.
 #include "window/frmmain.h"
 #include "ui_frmmain.h"
+#include "dialogue/logging.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -36,7 +37,7 @@ void frmMain::forgetLostReplies()
     const QList<CommandEntry> lost = commands.forgetUnanswered();
     // A reply half collected belonged to one of them.
     response.clear();
-    qDebug() << "replies lost:" << lost.size();
+    qCDebug(lcWindow) << "replies lost:" << lost.size();
     appendConsoleLine(lostRepliesConsoleText(lost));
 }
 

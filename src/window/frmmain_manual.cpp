@@ -7,6 +7,7 @@
 #include "dialogue/overriderules.h"
 #include "link/machinelink.h"
 #include "settings/frmsettings.h"
+#include "dialogue/logging.h"
 
 #include <QDebug>
 
@@ -565,7 +566,7 @@ void frmMain::followJogReply(const CommandEntry &head)
 
 void frmMain::followOffsetsReply()
 {
-    qDebug() << "Received offsets:" << response;
+    qCDebug(lcWindow) << "Received offsets:" << response;
     const std::optional<std::array<double, 3>> offsets = ManualCommands::g92Offsets(response);
     if (!offsets)
         return;

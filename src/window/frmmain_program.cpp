@@ -12,6 +12,7 @@
 #include "settings/frmsettings.h"
 #include "tables/programfile.h"
 #include "tables/programloader.h"
+#include "dialogue/logging.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -84,7 +85,7 @@ bool frmMain::openProgramFile(const QString &fileName)
     QByteArray bytes;
     QString reason;
     if (!ProgramFile::readAll(fileName, bytes, &reason)) {
-        qDebug() << "cannot read" << fileName << reason;
+        qCDebug(lcWindow) << "cannot read" << fileName << reason;
         QMessageBox::critical(this, windowTitle(), tr("Can't open file:\n") + fileName);
         return false;
     }
@@ -123,15 +124,15 @@ void frmMain::loadProgramLines(ProgramFile::LineSource &lines)
     programLoading = true;
     programModel.clear();
 
-    qDebug() << "Prepared to load:" << phase.restart();
+    qCDebug(lcWindow) << "Prepared to load:" << phase.restart();
     fillProgramModel(lines, pipeline);
     programModel.appendRow(QString(), 0);
-    qDebug() << "Model filled:" << phase.restart();
+    qCDebug(lcWindow) << "Model filled:" << phase.restart();
 
     programViewParser.clear();
     pipeline.buildSegments(programViewParser, m_settings->arcPrecision(), m_settings->arcDegreeMode());
     estimateProgramTime(programViewParser.segmentList());
-    qDebug() << "View parser filled:" << phase.elapsed();
+    qCDebug(lcWindow) << "View parser filled:" << phase.elapsed();
 
     programLoading = false;
     ui->tblProgram->setModel(&programModel);
@@ -233,7 +234,7 @@ bool frmMain::on_actFileSaveAs_triggered()
 // complete; a failure is told with its reason and leaves the old file as it was.
 bool frmMain::writeProgramFile(const QString &fileName, const GCodeTableModel &model)
 {
-    qDebug() << "Saving program";
+    qCDebug(lcWindow) << "Saving program";
     QString reason;
     if (ProgramFile::writeModel(fileName, model, &reason))
         return true;
@@ -435,7 +436,7 @@ void frmMain::onTableDeleteLines()
     }
     const int emptyRow = currentModel->rowCount() - 1;
     const int count = last - first + 1 - (last == emptyRow ? 1 : 0);
-    qDebug() << "Deleting lines" << first << count;
+    qCDebug(lcWindow) << "Deleting lines" << first << count;
     if (first == emptyRow)
         return;
 
@@ -460,7 +461,7 @@ void frmMain::on_tblProgram_customContextMenuRequested(const QPoint &position)
 // again and the current drawer the segments of the current model.
 void frmMain::reparseProgram()
 {
-    qDebug() << "Updating parser:" << currentModel << currentDrawer;
+    qCDebug(lcWindow) << "Updating parser:" << currentModel << currentDrawer;
     QElapsedTimer time;
     time.start();
 
@@ -479,7 +480,7 @@ void frmMain::reparseProgram()
 
     if (currentModel == &programModel)
         programChanged = true;
-    qDebug() << "Update parser time: " << time.elapsed();
+    qCDebug(lcWindow) << "Update parser time: " << time.elapsed();
 }
 
 // Large programs show a progress dialog whose Abort leaves the rows not reached as they were.

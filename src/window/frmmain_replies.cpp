@@ -6,6 +6,7 @@
 #include "dialogue/controllerframes.h"
 #include "link/machinelink.h"
 #include "settings/frmsettings.h"
+#include "dialogue/logging.h"
 
 #include <QDebug>
 #include <QScrollBar>
@@ -22,7 +23,7 @@ constexpr char softResetByte = 0x18;
 
 void frmMain::resetController()
 {
-    qDebug() << "GRBL Reset";
+    qCDebug(lcWindow) << "GRBL Reset";
     ui->txtConsole->clear();
     const int consoleIndex = m_settings->showUICommands() ? appendConsoleLine(tr("连接成功")) : -1;
     beginControllerReset(consoleIndex);
@@ -124,7 +125,7 @@ void frmMain::processLine(const QString &line)
 // Until the controller's banner, whatever it still sends from before the reset is dropped.
 bool frmMain::passResetFilter(const QString &line)
 {
-    qDebug() << "reseting filter:" << line;
+    qCDebug(lcWindow) << "reseting filter:" << line;
     if (!isResetBanner(line))
         return false;
     resetPending = false;
@@ -154,7 +155,7 @@ void frmMain::completeReply(const CommandEntry &head)
     if (head.command == resetCommandText()) {
         controllerReady = true;
         parserStateRefresh = true;
-        qDebug() << "Reset complete";
+        qCDebug(lcWindow) << "Reset complete";
     }
     followProgramEndReply(head);
     followCheckModeReply(head);
@@ -163,7 +164,7 @@ void frmMain::completeReply(const CommandEntry &head)
     followJobOnReply(head);
 
     if (response.toUpper().contains(QLatin1String("ERROR"))) {
-        qDebug() << "Error: " << replyErrorNumber(response);
+        qCDebug(lcWindow) << "Error: " << replyErrorNumber(response);
         appendConsoleLine(errorConsoleLine(response));
     }
     if (head.command.contains(QLatin1String("M30"))) {
@@ -198,7 +199,7 @@ void frmMain::showReplyInConsole(const CommandEntry &head)
 
 void frmMain::processUnsolicitedLine(const QString &line)
 {
-    qDebug() << "Floating response:" << line;
+    qCDebug(lcWindow) << "Floating response:" << line;
     if (isResetBanner(line))
         handleHardwareReset();
     appendConsoleLine(line);
@@ -210,7 +211,7 @@ void frmMain::processUnsolicitedLine(const QString &line)
 // a connect: one soft reset, and nothing counts until its banner (the console is kept).
 void frmMain::handleHardwareReset()
 {
-    qDebug() << "Hardware reset";
+    qCDebug(lcWindow) << "Hardware reset";
     stopJobOnFault(JobRules::JobStopReason::ControllerRestarted);
     parserStateRefresh = true;
     beginControllerReset(-1);

@@ -4,6 +4,7 @@
 #include "ui_frmmain.h"
 
 #include "dialogue/statusreport.h"
+#include "dialogue/logging.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -20,7 +21,7 @@ constexpr char toolChangeAcknowledgeByte = char(0xA3);
 // GRBL 1.1 would answer M6 with error:20: the row waits here, unwritten, and holds the sender.
 void frmMain::keepToolChangeRowBack(const CommandEntry &row)
 {
-    qDebug() << "Tool change command";
+    qCDebug(lcWindow) << "Tool change command";
     keptBackToolChangeRow = row;
     toolChangeHold = true;
     toolChangePrompt.rowKeptBack();
@@ -45,7 +46,7 @@ void frmMain::showToolChangeBox()
     // Released before the box came up (a reset, an abort, the link gone).
     if (!toolChangePrompt.isBoxOpen())
         return;
-    qDebug() << "Waiting for tool change...";
+    qCDebug(lcWindow) << "Waiting for tool change...";
     QMessageBox box(QMessageBox::Information, QApplication::applicationDisplayName(), tr("Confirm tool change"),
                     QMessageBox::Ok | QMessageBox::Abort, this);
     toolChangeBox = &box;

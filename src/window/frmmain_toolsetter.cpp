@@ -4,6 +4,7 @@
 #include "ui_frmmain.h"
 
 #include "link/machinelink.h"
+#include "dialogue/logging.h"
 
 #include <QDebug>
 #include <QStandardPaths>
@@ -23,7 +24,7 @@ QList<QLineEdit *> frmMain::toolSetterFields() const
 
 void frmMain::loadToolSetterFile()
 {
-    qDebug() << "我是读配置";
+    qCDebug(lcWindow) << "我是读配置";
     const ToolSetterFile file = toolSetterFile();
     // A first start writes the fields' defaults, so the file is there to be edited.
     if (!file.exists() && !saveToolSetterFile())
@@ -39,7 +40,7 @@ void frmMain::loadToolSetterFile()
 
 bool frmMain::saveToolSetterFile()
 {
-    qDebug() << "我是写配置";
+    qCDebug(lcWindow) << "我是写配置";
     QStringList values;
     for (const QLineEdit *field : toolSetterFields())
         values << field->text();
@@ -83,13 +84,13 @@ void frmMain::followToolSetterOnLine(const QString &line)
 {
     switch (toolSetter.onControllerLine(line)) {
     case TouchOffSequence::Outcome::Succeeded:
-        qDebug() << "我是对刀成功";
+        qCDebug(lcWindow) << "我是对刀成功";
         sendCommand(QStringLiteral("G92Z") + ui->lineEdit->text(), PlainCommandMarker, true);
         sendCommand(QStringLiteral("G91G1Z20F500"), PlainCommandMarker, true);
         ui->label_37->setText(tr("对刀成功!!"));
         return;
     case TouchOffSequence::Outcome::Failed:
-        qDebug() << "Touch-off failed:" << line;
+        qCDebug(lcWindow) << "Touch-off failed:" << line;
         ui->label_37->setText(tr("对刀失败!") + QLatin1Char(' ') + line);
         return;
     case TouchOffSequence::Outcome::None:

@@ -4,6 +4,7 @@
 #include "ui_frmmain.h"
 
 #include "drawers/toolpathprogress.h"
+#include "dialogue/logging.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -179,7 +180,7 @@ void frmMain::colourPassedSegments(const QVector3D &toolPosition)
     const ToolpathProgress progress = findToolOnPath(segments, drawnSegmentIndex, rowLine, toolPosition);
     if (!progress.found) {
         if (drawnSegmentIndex >= 0 && drawnSegmentIndex < segments.size())
-            qDebug() << "tool missed:" << segments.at(drawnSegmentIndex).pathIndex << rowLine << lastProcessedRow;
+            qCDebug(lcWindow) << "tool missed:" << segments.at(drawnSegmentIndex).pathIndex << rowLine << lastProcessedRow;
         return;
     }
     drawnSegmentIndex = progress.segmentIndex;
@@ -192,7 +193,7 @@ void frmMain::clearDrawnSegments()
     QElapsedTimer time;
     time.start();
     markSegmentsDoneBefore(0);
-    qDebug() << "Drawn false:" << time.elapsed();
+    qCDebug(lcWindow) << "Drawn false:" << time.elapsed();
 }
 
 // The program's segments of the points before line are drawn as done, the others not.

@@ -1,13 +1,16 @@
 // The heightmap through the real window: creating a grid over a program, the question before
 // probed heights are lost, probing a sloped surface on the virtual controller with capture
-// on, applying a heightmap file to the program and taking it off again, and Abort.
+// on, applying a heightmap file to the program and taking it off again, and Abort; the panel
+// kept across a restart, the interpolation counts, and the Open and Save As buttons.
 #include "window/frmmain.h"
 #include "controllerfixture.h"
+#include "filedialoganswerer.h"
 #include "grblsimulator.h"
 #include "modalanswerer.h"
 #include "settings/frmsettings.h"
 #include "testsupport.h"
 #include "widgets/combobox.h"
+#include "widgets/glwidget.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -16,6 +19,8 @@
 #include <QDropEvent>
 #include <QLCDNumber>
 #include <QLineEdit>
+#include <QLocalServer>
+#include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -26,6 +31,7 @@
 #include <memory>
 
 using mirabel::test::ControllerFixture;
+using mirabel::test::FileDialogAnswerer;
 using mirabel::test::ModalAnswerer;
 using mirabel::test::waitUntil;
 
@@ -54,6 +60,26 @@ QStringList inspectorCompensation(const QString &map, const QString &program)
     QStringList rows = QString::fromLatin1(process.readAllStandardOutput()).split(QLatin1Char('\n'));
     rows.removeLast();
     return rows;
+}
+
+QList<QByteArray> fileLines(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {"<unreadable>"};
+    return file.readAll().split('\n');
+}
+
+// The example heightmap with other interpolation counts (its third line).
+QString mapWithInterpolation(const QString &folder, int countX, int countY)
+{
+    QList<QByteArray> lines = fileLines(exampleMap);
+    lines[2] = "0;" + QByteArray::number(countX) + ";" + QByteArray::number(countY) + "\r";
+    const QString fileName = folder + QStringLiteral("/interpolation.map");
+    QFile file(fileName);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(lines.join('\n'));
+    return fileName;
 }
 
 } // namespace
@@ -114,6 +140,39 @@ private:
     }
 
     void leaveHeightmapMode() { widget<QAbstractButton>("cmdHeightMapMode")->click(); }
+    void enterHeightmapMode() { widget<QAbstractButton>("cmdHeightMapMode")->click(); }
+
+    void startWindow()
+    {
+        window = std::make_unique<frmMain>();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    QList<QAction *> sendMenuActions()
+    {
+        QMenu *menu = widget<QAbstractButton>("cmdFileSend")->findChild<QMenu *>();
+        return menu ? menu->actions() : QList<QAction *>();
+    }
+
+    // The message boxes among the modal windows the answerer saw (the file dialogs have no text).
+    QStringList boxTexts()
+    {
+        QStringList texts;
+        for (const ModalAnswerer::Seen &seen : answerer->seen()) {
+            if (!seen.text.isEmpty())
+                texts << seen.text;
+        }
+        return texts;
+    }
+
+    // Vertices of what the view shows, painted now.
+    int viewVertices()
+    {
+        auto *view = widget<GLWidget>("glwVisualizer");
+        view->repaint();
+        return view->drawnVertexCount();
+    }
 
     void connectWindow()
     {
@@ -137,9 +196,7 @@ private slots:
     void init()
     {
         mirabel::test::forgetSavedSettings();
-        window = std::make_unique<frmMain>();
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        startWindow();
         answerer = std::make_unique<ModalAnswerer>();
         dropFile(exampleProgram);
         QCOMPARE(programTable()->rowCount(), 29);
@@ -334,6 +391,168 @@ private slots:
         QVERIFY(use->isChecked());
         QVERIFY(commandsOf(programTable()).size() > lines.size());
         QVERIFY(commandsOf(programTable()).first().startsWith(QLatin1String("G1F500X0.000Y0.000Z")));
+    }
+
+    // The send button's menu starts a job from the selected row of the program: in heightmap
+    // mode the table shows the probing program, which has no such row to start from.
+    void sendFromLineIsOffInHeightmapMode()
+    {
+        QVERIFY(!sendMenuActions().isEmpty());
+        for (QAction *action : sendMenuActions())
+            QVERIFY2(action->isEnabled(), qPrintable(action->text()));
+        createHeightmapOverProgram(2, 2);
+        for (QAction *action : sendMenuActions())
+            QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
+        leaveHeightmapMode();
+        for (QAction *action : sendMenuActions())
+            QVERIFY2(action->isEnabled(), qPrintable(action->text()));
+    }
+
+    // Every box of the panel comes back after a restart; the probing program made then starts
+    // from the kept Z top and probes down to the kept Z bottom.
+    void panelIsKeptAcrossARestart()
+    {
+        const QList<QPair<const char *, double>> boxes = {
+            {"txtHeightMapBorderX", 1.5},          {"txtHeightMapBorderY", -2.25},
+            {"txtHeightMapBorderWidth", 30.5},     {"txtHeightMapBorderHeight", 20.75},
+            {"txtHeightMapGridX", 4},              {"txtHeightMapGridY", 3},
+            {"txtHeightMapGridZTop", 2.5},         {"txtHeightMapGridZBottom", -1.75},
+            {"txtHeightMapInterpolationStepX", 7}, {"txtHeightMapInterpolationStepY", 9}};
+        const char *const checks[] = {"chkHeightMapBorderShow", "chkHeightMapGridShow", "chkHeightMapInterpolationShow",
+                                      "chkHeightMapProbeCapture"};
+        for (const auto &[name, value] : boxes)
+            box(name)->setValue(value);
+        for (const char *name : checks)
+            widget<QCheckBox>(name)->setChecked(true);
+        answerer.reset();
+        window.reset();   // settings are written when the window goes
+
+        startWindow();
+        answerer = std::make_unique<ModalAnswerer>();
+        for (const auto &[name, value] : boxes)
+            QVERIFY2(box(name)->value() == value, qPrintable(QStringLiteral("%1: %2").arg(name).arg(box(name)->value())));
+        for (const char *name : checks)
+            QVERIFY2(widget<QCheckBox>(name)->isChecked(), name);
+
+        dropFile(exampleProgram);
+        window->findChild<frmSettings *>()->setHeightmapProbingFeed(10);
+        click("cmdHeightMapCreate");
+        const QStringList probe = commandsOf(programTable());
+        QCOMPARE(probe.first(), QStringLiteral("G21G90F10G0Z2.5"));
+        QVERIFY2(probe.contains(QStringLiteral("G38.2Z-1.75")), qPrintable(probe.join(QLatin1Char(' '))));
+        QCOMPARE(probe.at(4), QStringLiteral("G0X1.500Y-2.250"));
+    }
+
+    // A changed interpolation count shows at once in the view, and the compensated program
+    // made for the old count is made again for the new one.
+    void interpolationCountsRemakeTheSurfaceAndTheCompensation_data()
+    {
+        QTest::addColumn<QString>("boxName");
+        QTest::addColumn<int>("countX");
+        QTest::addColumn<int>("countY");
+        QTest::newRow("along X") << "txtHeightMapInterpolationStepX" << 9 << 41;
+        QTest::newRow("along Y") << "txtHeightMapInterpolationStepY" << 41 << 5;
+    }
+
+    void interpolationCountsRemakeTheSurfaceAndTheCompensation()
+    {
+        QFETCH(QString, boxName);
+        QFETCH(int, countX);
+        QFETCH(int, countY);
+        widget<QCheckBox>("chkHeightMapInterpolationShow")->setChecked(true);
+        click("cmdHeightMapCreate");
+        dropFile(exampleMap);
+        QCOMPARE(box("txtHeightMapInterpolationStepX")->value(), 41.0);
+        leaveHeightmapMode();
+        auto *use = widget<QCheckBox>("chkHeightMapUse");
+        use->click();
+        QCOMPARE(commandsOf(programTable()), inspectorCompensation(exampleMap, exampleProgram));
+
+        enterHeightmapMode();
+        const int verticesBefore = viewVertices();
+        auto *changed = window->findChild<QDoubleSpinBox *>(boxName);
+        enter(changed, changed == box("txtHeightMapInterpolationStepX") ? countX : countY);
+        QVERIFY2(viewVertices() < verticesBefore, "the surface is drawn with the new counts");
+        leaveHeightmapMode();
+        QVERIFY(use->isChecked());
+        QCOMPARE(commandsOf(programTable()),
+                 inspectorCompensation(mapWithInterpolation(folder.path(), countX, countY), exampleProgram));
+    }
+
+    void openButtonLoadsTheChosenHeightmap()
+    {
+        FileDialogAnswerer files;
+        const QString chosen = folder.filePath(QStringLiteral("chosen.map"));
+        QFile::remove(chosen);
+        QVERIFY(QFile::copy(exampleMap, chosen));
+        click("cmdHeightMapCreate");
+
+        // Cancelled, nothing changes.
+        files.answer(QString());
+        click("cmdHeightMapLoad");
+        QCOMPARE(files.titles(), QStringList{"Open"});
+        QCOMPARE(widget<QLineEdit>("txtHeightMap")->text(), QStringLiteral("Untitled"));
+
+        files.answer(chosen);
+        click("cmdHeightMapLoad");
+        QCOMPARE(files.titles(), (QStringList{"Open", "Open"}));
+        QCOMPARE(widget<QLineEdit>("txtHeightMap")->text(), QStringLiteral("chosen.map"));
+        QCOMPARE(heightTable()->columnCount(), 5);
+        QCOMPARE(height(4, 0), -0.08);
+        QCOMPARE(height(0, 4), 0.12);
+        QCOMPARE(boxTexts(), QStringList());
+    }
+
+    // Asked to save an untitled heightmap, the window asks for a name; the file it writes is
+    // the one Open reads back.
+    void saveAsNamesAndWritesAnUntitledHeightmap()
+    {
+        FileDialogAnswerer files;
+        const QString saved = folder.filePath(QStringLiteral("saved.map"));
+        QFile::remove(saved);
+        createHeightmapOverProgram(3, 2);
+        QVERIFY(heightTable()->setData(heightTable()->index(0, 1), 0.25, Qt::EditRole));
+
+        answerer->answer(QMessageBox::Yes);
+        files.answer(saved);
+        files.answer(QString());   // the Open that asked, cancelled
+        click("cmdHeightMapLoad");
+        QCOMPARE(boxTexts(), QStringList{"Heightmap file was changed. Save?"});
+        QCOMPARE(files.titles(), (QStringList{"Save file as", "Open"}));
+        QCOMPARE(widget<QLineEdit>("txtHeightMap")->text(), QStringLiteral("saved.map"));
+        const QList<QByteArray> lines = fileLines(saved);
+        QCOMPARE(lines.value(0), QByteArray("0.00;0.00;40.00;40.00\r"));
+        QCOMPARE(lines.value(1), QByteArray("3;2;-1.00;1.00\r"));
+        QCOMPARE(lines.value(3), QByteArray("nan;nan;nan\r"));
+        QCOMPARE(lines.value(4), QByteArray("nan;0.25;nan\r"));   // the table's top row is the highest Y
+
+        // Nothing is asked again: the heightmap is saved.
+        files.answer(saved);
+        click("cmdHeightMapLoad");
+        QCOMPARE(boxTexts().size(), 1);
+        QCOMPARE(height(1, 1), 0.25);
+        QVERIFY(qIsNaN(height(0, 0)));
+    }
+
+    // A file that is there but cannot be read (a socket here, unreadable even for root) is
+    // said so, and the heightmap shown stays.
+    void fileThatCannotBeOpenedIsSaidSo()
+    {
+        FileDialogAnswerer files;
+        QLocalServer socket;
+        const QString path = folder.filePath(QStringLiteral("socket.map"));
+        QFile::remove(path);
+        QVERIFY2(socket.listen(path), qPrintable(socket.errorString()));
+        click("cmdHeightMapCreate");
+        dropFile(exampleMap);
+
+        answerer->answer(QMessageBox::Ok);
+        files.answer(path);
+        click("cmdHeightMapLoad");
+        QCOMPARE(files.titles(), QStringList{"Open"});
+        QCOMPARE(boxTexts(), QStringList{QStringLiteral("Can't open file:\n") + path});
+        QCOMPARE(widget<QLineEdit>("txtHeightMap")->text(), QStringLiteral("square_arcs.map"));
+        QCOMPARE(height(4, 0), -0.08);
     }
 };
 

@@ -22,6 +22,8 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QSettings>
+#include <QSlider>
+#include <QSpinBox>
 
 #include <memory>
 
@@ -612,6 +614,75 @@ private slots:
         widget<QLineEdit>("txtCoordZ")->setText(QStringLiteral("5"));
         // One line, one reply: an empty line after it would be answered by a second "ok".
         QCOMPARE(linesSentBy("btnSaveCoord"), QByteArrayList{"G10L20P3X10Y0Z5"});
+    }
+
+    // Keyboard control asks for the parser state; when it showed absolute distances, leaving
+    // keyboard control puts G90 back.
+    void keyboardControlRestoresAbsoluteDistances_data()
+    {
+        QTest::addColumn<QString>("distanceMode");
+        QTest::addColumn<bool>("restored");
+        QTest::newRow("absolute") << "G90" << true;
+        QTest::newRow("incremental") << "G91" << false;
+    }
+
+    void keyboardControlRestoresAbsoluteDistances()
+    {
+        QFETCH(QString, distanceMode);
+        QFETCH(bool, restored);
+        openWindow();
+        connectTo(ControllerFixture::Transport::Serial);
+        window->sendCommand(distanceMode);
+        QVERIFY(settle());
+
+        auto *keyboard = widget<QCheckBox>("chkKeyboardControl");
+        const int from = sim()->receivedLines().size();
+        keyboard->setChecked(true);
+        QVERIFY(settle());
+        QCOMPARE(linesSince(from), QByteArrayList{"$G"});
+
+        const int whileOn = sim()->receivedLines().size();
+        keyboard->setChecked(false);
+        QVERIFY(settle());
+        QCOMPARE(linesSince(whileOn), restored ? QByteArrayList{"G90"} : QByteArrayList());
+    }
+
+    // The spindle speed the operator sets goes to the controller with the next parser tick.
+    void spindleSpeedChangeIsSentOnTheNextTick_data()
+    {
+        QTest::addColumn<bool>("bySlider");
+        QTest::addColumn<int>("speed");
+        QTest::newRow("slider moved") << true << 0;
+        QTest::newRow("number typed") << false << 40;
+    }
+
+    void spindleSpeedChangeIsSentOnTheNextTick()
+    {
+        QFETCH(bool, bySlider);
+        QFETCH(int, speed);
+        openWindow();
+        connectTo(ControllerFixture::Transport::Serial);
+        // A speed still pending from connecting goes with the first tick.
+        window->parserTickTimer().start();
+        const int ticked = sim()->receivedLines().count("$G");
+        QVERIFY(waitUntil([&] { return sim()->receivedLines().count("$G") > ticked; }, 5000));
+        QVERIFY(settle());
+
+        auto *spindle = widget<SliderBox>("slbSpindle");
+        QCOMPARE(spindle->value(), 100);
+        const int from = sim()->receivedLines().size();
+        if (bySlider) {
+            QTest::keyClick(spindle->findChild<QSlider *>(), Qt::Key_Left);
+        } else {
+            auto *field = spindle->findChild<QSpinBox *>();
+            field->selectAll();
+            QTest::keyClicks(field, QString::number(speed));
+            QTest::keyClick(field, Qt::Key_Return);
+        }
+        QCOMPARE(spindle->value(), speed);
+        const QByteArray sent = "S" + QByteArray::number(speed);
+        QVERIFY2(waitUntil([&] { return linesSince(from).contains(sent); }, 5000), linesSince(from).join(' '));
+        QCOMPARE(linesStartingWith(sim()->receivedLines(), "S", from), QByteArrayList{sent});
     }
 };
 

@@ -2,6 +2,7 @@
 // folder, the load with and without its progress dialog, saving through the unsaved-changes
 // question, and what the window does with files it cannot read or write.
 #include "window/frmmain.h"
+#include "filedialoganswerer.h"
 #include "modalanswerer.h"
 #include "tables/gcodetablemodel.h"
 #include "filesizecap.h"
@@ -22,6 +23,7 @@
 
 #include <memory>
 
+using mirabel::test::FileDialogAnswerer;
 using mirabel::test::ModalAnswerer;
 
 namespace {
@@ -65,57 +67,6 @@ QStringList commandsOf(const GCodeTableModel &model)
         commands << row.command;
     return commands;
 }
-
-// Answers the window's open and save dialogs: a path is chosen and accepted, an empty
-// answer cancels. Dialog titles are recorded. A dialog that does not close on its answer
-// is cancelled after a while, so that the test fails instead of waiting for ever.
-class FileDialogAnswerer : public QObject
-{
-public:
-    FileDialogAnswerer()
-    {
-        connect(&m_timer, &QTimer::timeout, this, &FileDialogAnswerer::poll);
-        m_timer.start(20);
-    }
-    void answer(const QString &path) { m_answers << path; }
-    const QStringList &titles() const { return m_titles; }
-
-private:
-    void poll()
-    {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        if (dialog == m_answered) {
-            if (m_sinceAnswer.elapsed() > 5000) {
-                m_titles << QStringLiteral("<stuck>");
-                dialog->reject();
-            }
-            return;
-        }
-        if (m_answers.isEmpty())
-            return;
-        m_titles << dialog->windowTitle();
-        m_answered = dialog;
-        m_sinceAnswer.start();
-        const QString path = m_answers.takeFirst();
-        if (path.isEmpty()) {
-            dialog->reject();
-            return;
-        }
-        // The name goes into the name field itself: selectFile leaves a focused field alone.
-        dialog->selectFile(path);
-        if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-            name->setText(path);
-        QMetaObject::invokeMethod(dialog, "accept");
-    }
-
-    QTimer m_timer;
-    QStringList m_answers;
-    QStringList m_titles;
-    QPointer<QFileDialog> m_answered;
-    QElapsedTimer m_sinceAnswer;
-};
 
 // Records every progress dialog the window shows; can cancel it as soon as it appears.
 class ProgressWatcher : public QObject

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QStandardPaths>
 
 #include <memory>
@@ -75,6 +76,8 @@ QString corpusFolder()
 int runTests(QObject &testObject, int argc, char **argv)
 {
     initMirabelResources();
+    // The program's debug lines stay on in the tests: some check that a diagnostic is written.
+    QLoggingCategory::setFilterRules(QStringLiteral("mirabel.*.debug=true"));
     return QTest::qExec(&testObject, argc, argv);
 }
 
