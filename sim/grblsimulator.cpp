@@ -739,7 +739,8 @@ int GrblSimulator::executeSettingOrUnknown(const QByteArray &text)
     const std::optional<double> value = readNumber(text, index);
     if (!value)
         return Status::BadNumberFormat;
-    if (index != text.size() || *number < 0 || *number > 255)
+    // GRBL numbers its settings in one byte; grblHAL's go further.
+    if (index != text.size() || *number < 0 || *number > (isHal() ? 65535 : 255))
         return Status::InvalidStatement;
     return m_settings.store(int(*number), *value);
 }

@@ -319,6 +319,17 @@ bool sameValue(const QString &a, const QString &b)
     return a.trimmed() == b.trimmed();
 }
 
+QList<int> settingsNotTaken(const QMap<int, QString> &written, const QMap<int, QString> &readBack)
+{
+    QList<int> notTaken;
+    for (auto it = written.cbegin(); it != written.cend(); ++it) {
+        const auto held = readBack.constFind(it.key());
+        if (held == readBack.constEnd() || !sameValue(*held, *it))
+            notTaken << it.key();
+    }
+    return notTaken;
+}
+
 void readBuildInfo(const QStringList &lines, Firmware &firmware)
 {
     for (const QString &line : lines) {

@@ -70,6 +70,8 @@ Check checkValue(const Definition &definition, const QString &text);
 
 // Whether the controller holds the value: numbers compare to the three decimals it prints.
 bool sameValue(const QString &a, const QString &b);
+// The settings written with "ok" whose value read back differs, or that were not listed.
+QList<int> settingsNotTaken(const QMap<int, QString> &written, const QMap<int, QString> &readBack);
 
 // ---- The controller's identity, from `$I`
 

@@ -242,19 +242,15 @@ void frmControllerSettings::followWrite(const QString &command, const QStringLis
 // Every write taken with "ok" is checked against the value read back.
 void frmControllerSettings::finishVerify()
 {
-    int notTaken = 0;
-    for (auto it = m_written.cbegin(); it != m_written.cend(); ++it) {
-        if (!m_values.contains(it.key()) || !sameValue(m_values.value(it.key()), *it)) {
-            m_statuses.insert(it.key(), tr("Not taken: the controller holds %1").arg(m_values.value(it.key())));
-            ++notTaken;
-        }
-    }
+    const QList<int> notTaken = settingsNotTaken(m_written, m_values);
+    for (int number : notTaken)
+        m_statuses.insert(number, tr("Not taken: the controller holds %1").arg(m_values.value(number, tr("nothing"))));
     const int errors = int(std::count_if(m_statuses.cbegin(), m_statuses.cend(),
                                          [](const QString &status) { return status.startsWith(QLatin1String("error:")); }));
-    lblState->setText(notTaken + errors == 0 ? tr("Every change was written and read back.")
+    lblState->setText(notTaken.size() + errors == 0 ? tr("Every change was written and read back.")
                                              : tr("%1 changes refused, %2 not taken; see the Status column.")
                                                    .arg(errors)
-                                                   .arg(notTaken));
+                                                   .arg(notTaken.size()));
     m_written.clear();
     m_stage = Stage::Reading;
 }
