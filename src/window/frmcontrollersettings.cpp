@@ -355,7 +355,11 @@ void frmControllerSettings::addSettingRow(const Definition &definition)
     const int number = definition.number;
     const QString value = m_edits.value(number, m_values.value(number));
     table->insertRow(row);
-    const QString tip = definition.details.isEmpty() ? definition.name : definition.details;
+    QString tip = definition.details.isEmpty() ? definition.name : definition.details;
+    if (definition.kind == Kind::Choice) {
+        for (int choice = 0; choice < definition.bits.size(); ++choice)
+            tip += QStringLiteral("\n%1 = %2").arg(choice).arg(definition.bits.at(choice));
+    }
     auto fixed = [&](Column column, const QString &text) {
         auto *item = new QTableWidgetItem(text);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
