@@ -174,10 +174,12 @@ const Row grblRows[] = {
      QT_TRANSLATE_NOOP("frmControllerSettings", "Used by soft limits and by homing to bound its search. Measured from the homed position.")},
 };
 
+const QStringList axisLetters{QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z")};
+
 QStringList bitsOf(const Row &row)
 {
     if (row.kind == Kind::AxisMask)
-        return {QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z")};
+        return axisLetters;
     if (row.number == 10)
         return {tr("Machine position"), tr("Buffer state")};
     return {};
@@ -413,8 +415,12 @@ std::optional<Definition> parseHalSetting(const QString &line, const QMap<int, Q
         definition.bits = fields.at(5).split(QLatin1Char(','), Qt::SkipEmptyParts);
     definition.minimum = numberOf(fields.at(6)).value_or(0.0);
     definition.maximum = numberOf(fields.at(7)).value_or(unbounded);
+    if (definition.kind == Kind::AxisMask)
+        definition.bits = axisLetters;   // the controller names no axes: the first three are ours
     if (definition.kind == Kind::Boolean)
         definition.maximum = 1;
+    else if (definition.kind == Kind::AxisMask && !numberOf(fields.at(7)))
+        definition.maximum = std::pow(2.0, definition.bits.size()) - 1;
     else if (definition.kind == Kind::Bitmask && !definition.bits.isEmpty() && !numberOf(fields.at(7)))
         definition.maximum = std::pow(2.0, definition.bits.size()) - 1;
     else if (definition.kind == Kind::Choice && !definition.bits.isEmpty() && !numberOf(fields.at(7)))

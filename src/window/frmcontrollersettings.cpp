@@ -7,6 +7,7 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -66,8 +67,17 @@ void frmControllerSettings::buildLayout()
     table->setObjectName(QStringLiteral("tblControllerSettings"));
     table->setHorizontalHeaderLabels({tr("$"), tr("Name"), tr("Value"), tr("Unit"), tr("Description"), tr("Status")});
     table->verticalHeader()->hide();
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    table->horizontalHeader()->setStretchLastSection(true);
+    QHeaderView *header = table->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // The group titles span the row: measured, they would widen the number column.
+    header->setSectionResizeMode(NumberColumn, QHeaderView::Fixed);
+    header->resizeSection(NumberColumn, 56);
+    // Long bit lists wrap inside their cell instead of widening the column.
+    header->setSectionResizeMode(ValueColumn, QHeaderView::Interactive);
+    header->resizeSection(ValueColumn, 300);
+    header->setSectionResizeMode(DescriptionColumn, QHeaderView::Interactive);
+    header->resizeSection(DescriptionColumn, 340);
+    header->setStretchLastSection(true);
     table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                            | QAbstractItemView::AnyKeyPressed);
     connect(table, &QTableWidget::itemChanged, this, &frmControllerSettings::onItemChanged);
@@ -119,7 +129,7 @@ void frmControllerSettings::buildLayout()
     layout->addWidget(table);
     layout->addWidget(lblState);
     layout->addLayout(buttons);
-    resize(900, 600);
+    resize(1100, 640);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -382,6 +392,7 @@ void frmControllerSettings::addSettingRow(const Definition &definition)
     } else if (isBitsKind(definition.kind) && !definition.bits.isEmpty()) {
         valueItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         table->setCellWidget(row, ValueColumn, bitsEditor(definition, value.toInt()));
+        table->resizeRowToContents(row);
     } else {
         valueItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
     }
@@ -395,20 +406,23 @@ QWidget *frmControllerSettings::bitsEditor(const Definition &definition, int val
 {
     auto *editor = new QWidget;
     editor->setAutoFillBackground(true);
-    auto *layout = new QHBoxLayout(editor);
+    auto *layout = new QGridLayout(editor);
     layout->setContentsMargins(2, 0, 2, 0);
+    layout->setVerticalSpacing(0);
+    const int perLine = definition.bits.size() <= 3 ? 3 : 2;
     const int number = definition.number;
     for (int bit = 0; bit < definition.bits.size(); ++bit) {
         auto *box = new QCheckBox(definition.bits.at(bit), editor);
         box->setObjectName(QStringLiteral("bit%1").arg(bit));
+        box->setToolTip(definition.bits.at(bit));
         box->setChecked((value >> bit) & 1);
-        layout->addWidget(box);
+        layout->addWidget(box, bit / perLine, bit % perLine);
         connect(box, &QCheckBox::toggled, this, [this, number, bit](bool on) {
             const int old = m_edits.value(number, m_values.value(number)).toInt();
             editValue(number, QString::number(on ? old | (1 << bit) : old & ~(1 << bit)));
         });
     }
-    layout->addStretch();
+    layout->setColumnStretch(perLine, 1);
     return editor;
 }
 

@@ -248,7 +248,7 @@ private slots:
         QTest::newRow("bit field") << "[SETTING:10|1|Status report options||1|MPos,Buffer,Lines|||0]" << 10
                                    << Kind::Bitmask << "" << 0.0 << 7.0 << 3;
         QTest::newRow("boolean") << "[SETTING:13|1|Report in inches||0||||0]" << 13 << Kind::Boolean << "" << 0.0 << 1.0 << 0;
-        QTest::newRow("axis mask") << "[SETTING:3|1|Step direction invert||4||||0]" << 3 << Kind::AxisMask << "" << 0.0 << any << 0;
+        QTest::newRow("axis mask") << "[SETTING:3|1|Step direction invert||4||||0]" << 3 << Kind::AxisMask << "" << 0.0 << 7.0 << 3;
         QTest::newRow("string") << "[SETTING:70|9|Host name||7|x(64)|1|64|0]" << 70 << Kind::Text << "" << 1.0 << 64.0 << 0;
         QTest::newRow("eight fields only") << "[SETTING:1|1|Step idle delay|ms|5|####0|0|65535]" << 1 << Kind::Integer
                                            << "ms" << 0.0 << 65535.0 << 0;
