@@ -98,7 +98,9 @@ void frmControllerSettings::buildLayout()
     btnApply = makeButton(QStringLiteral("btnControllerSettingsApply"), tr("Apply"));
     auto *btnClose = makeButton(QStringLiteral("btnControllerSettingsClose"), tr("Close"));
     connect(btnRefresh, &QPushButton::clicked, this, [this] {
+        // The controller's values replace whatever was edited here.
         m_statuses.clear();
+        m_edits.clear();
         refresh();
     });
     connect(btnApply, &QPushButton::clicked, this, &frmControllerSettings::apply);

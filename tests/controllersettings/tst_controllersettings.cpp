@@ -273,6 +273,24 @@ private slots:
         putBack({112});
     }
 
+    // Refresh shows the controller's values again; a closed link leaves nothing to write to.
+    void refreshAndDisconnect()
+    {
+        connectTo(ControllerFixture::Transport::Serial);
+        openDialog();
+        typeValue(122, "55");
+        QTest::mouseClick(mirabel::test::findWidget<QPushButton>(dialog, "btnControllerSettingsRefresh"), Qt::LeftButton);
+        QVERIFY(waitForIdleDialog());
+        QVERIFY(dialog->pendingEdits().isEmpty());
+        QCOMPARE(cell(122, frmControllerSettings::ValueColumn), original.value(122));
+        typeValue(122, "55");
+        QVERIFY(applyButton()->isEnabled());
+        QTest::mouseClick(mirabel::test::findWidget<QPushButton>(window.get(), "btnConnect"), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return !openAction()->isEnabled(); }));
+        QVERIFY(!applyButton()->isEnabled());
+        QVERIFY(writesReceived().isEmpty());
+    }
+
     // The controller's refusal stands on its row with the error's text.
     void errorRepliesShownOnTheirRow()
     {
