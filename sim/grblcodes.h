@@ -41,6 +41,7 @@ enum : int {
     G43DynamicAxisError = 37,
     MaxValueExceeded = 38,
     ToolChangePending = 40, // grblHAL
+    SettingOutOfRange = 52, // grblHAL
 };
 }
 

@@ -9,7 +9,8 @@ namespace mirabel::sim {
 class GrblSettings
 {
 public:
-    explicit GrblSettings(int axes = 3);
+    // hal adds a few of grblHAL's own settings and its self-description.
+    explicit GrblSettings(int axes = 3, bool hal = false);
 
     double value(int number) const { return m_values.value(number); }
     bool flag(int number) const { return m_values.value(number) != 0.0; }
@@ -17,6 +18,9 @@ public:
     int store(int number, double value);
     void restoreDefaults();
     QByteArrayList report() const; // the `$$` lines
+    // grblHAL's `$EG` and `$ES` replies: the groups, then one line describing each setting.
+    static QByteArrayList halGroupReport();
+    QByteArrayList halSettingReport() const;
 
     // Per-axis helpers (axis 0 = X).
     double maxRate(int axis) const { return value(110 + axis); }       // mm/min
@@ -33,6 +37,7 @@ private:
     bool isInteger(int number) const;
 
     int m_axes;
+    bool m_hal;
     QMap<int, double> m_values;
 };
 

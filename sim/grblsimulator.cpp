@@ -20,7 +20,7 @@ QByteArray statusReply(int status)
 GrblSimulator::GrblSimulator(const SimOptions &options, QObject *parent)
     : QObject(parent)
     , m_options(options)
-    , m_settings(options.axes)
+    , m_settings(options.axes, options.firmware == Firmware::GrblHal)
     , m_receiveBuffer(options.firmware == Firmware::GrblHal ? 1024 : 128)
     , m_assembler(options.firmware == Firmware::GrblHal ? 256 : 79, options.firmware == Firmware::GrblHal)
     , m_planner(m_settings, options.axes, options.firmware == Firmware::GrblHal ? 100 : 15)
@@ -591,6 +591,13 @@ int GrblSimulator::executeSystem(const QByteArray &text)
         if (text.size() < 3 || text.at(2) != '=')
             return Status::InvalidStatement;
         return executeJog(text.mid(3));
+    case 'E':
+        if (isHal() && (text == "$ES" || text == "$EG")) {
+            for (const QByteArray &line : text == "$ES" ? m_settings.halSettingReport() : GrblSettings::halGroupReport())
+                send(line);
+            return Status::Ok;
+        }
+        break;
     case '$':
     case 'G':
     case 'C':
@@ -732,7 +739,8 @@ int GrblSimulator::executeSettingOrUnknown(const QByteArray &text)
     const std::optional<double> value = readNumber(text, index);
     if (!value)
         return Status::BadNumberFormat;
-    if (index != text.size() || *number < 0 || *number > 255)
+    // GRBL numbers its settings in one byte; grblHAL's go further.
+    if (index != text.size() || *number < 0 || *number > (isHal() ? 65535 : 255))
         return Status::InvalidStatement;
     return m_settings.store(int(*number), *value);
 }

@@ -12,6 +12,7 @@ enum CommandMarker {
     PlainCommandMarker = -1,     // operator, buttons, console, handwheel
     QuietReplyMarker = -2,       // spindle speed from the parser tick, "$#" after zeroing, ...
     ParserTickMarker = -3,       // "$G" from the parser tick, step jogs, rotary jogs
+    ControllerSettingsMarker = -4,   // the controller settings dialog's reads and writes
 };
 
 // The characters the controller's receive buffer may hold from unanswered commands.

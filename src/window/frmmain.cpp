@@ -59,6 +59,7 @@ frmMain::frmMain(QWidget *parent)
     setupProgramEditing();
     setupVisualizer();
     setupHeightMap();
+    setupControllerSettings();
     ui->cboCommand->setStyleSheet(QStringLiteral(
         "QComboBox {padding: 2;} QComboBox::drop-down {width: 0; border-style: none;} "
         "QComboBox::down-arrow {image: url(noimg);\tborder-width: 0;}"));
@@ -320,6 +321,7 @@ void frmMain::updateControlsState()
     // drain the controller's buffer in milliseconds, so a slow view paints less often then.
     ui->glwVisualizer->setPaintShare(job ? jobPaintShare : 1.0);
     updateToolSetterControls();
+    updateControllerSettingsControls();
 
     for (QWidget *button : {static_cast<QWidget *>(ui->cmdHome), static_cast<QWidget *>(ui->cmdTouch),
                             static_cast<QWidget *>(ui->cmdZeroX), static_cast<QWidget *>(ui->cmdZeroY),

@@ -46,6 +46,7 @@ class QSettings;
 class SettingsReader;
 class TaskbarProgress;
 class frmSettings;
+class frmControllerSettings;
 
 namespace Ui {
 class frmMain;
@@ -700,4 +701,20 @@ private:
     ToolChangePrompt toolChangePrompt;
     CommandEntry keptBackToolChangeRow;
     QMessageBox *toolChangeBox = nullptr;   // while the box is open
+
+    // ---- The controller's own settings dialog (frmmain_controllersettings.cpp)
+public:
+    // Opens the dialog (made on first use) and reads the settings; the action
+    // actMachineControllerSettings and the Control panel's button call it.
+    void openControllerSettings();
+
+private:
+    void setupControllerSettings();
+    // Called by updateControlsState, the status report handler and the reset.
+    void updateControllerSettingsControls();
+    void followControllerSettingsReply(const CommandEntry &head);
+    void forgetControllerSettingsCommands();
+
+    QAction *actMachineControllerSettings = nullptr;   // child of the window
+    frmControllerSettings *controllerSettingsDialog = nullptr;   // child of the window, once opened
 };

@@ -53,6 +53,7 @@ void frmMain::beginControllerReset(int consoleIndex)
     // Nothing held or armed survives the reset: the commands it waited for are gone.
     releaseToolChangeHold();
     cancelTouchOff();
+    forgetControllerSettingsCommands();
 
     CommandEntry reset;
     reset.command = resetCommandText();
@@ -159,6 +160,7 @@ void frmMain::completeReply(const CommandEntry &head)
     }
     followProgramEndReply(head);
     followCheckModeReply(head);
+    followControllerSettingsReply(head);
 
     showReplyInConsole(head);
     followJobOnReply(head);

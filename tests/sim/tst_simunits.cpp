@@ -1,5 +1,6 @@
 // The virtual controller's pieces driven directly: the parser's error codes, the line reader,
 // system commands, real-time bytes, report cadence, alarms and the injected faults.
+#include "dialogue/controllersettings.h"
 #include "gcodeinterpreter.h"
 #include "grblsimulator.h"
 #include "lineassembler.h"
@@ -207,6 +208,16 @@ private slots:
         QTest::newRow("unknown setting") << false << QByteArray("$99=1") << QByteArray("error:3");
         QTest::newRow("homing disabled") << false << QByteArray("$H") << QByteArray("error:5");
         QTest::newRow("setting stored") << false << QByteArray("$110=800") << QByteArray("ok");
+        QTest::newRow("setting without value") << false << QByteArray("$110") << QByteArray("error:3");
+        QTest::newRow("setting with letters") << false << QByteArray("$110=fast") << QByteArray("error:2");
+        QTest::newRow("setting with trailing words") << false << QByteArray("$110=800X") << QByteArray("error:3");
+        QTest::newRow("setting number past a byte") << false << QByteArray("$300=1") << QByteArray("error:3");
+        QTest::newRow("grblHAL setting on GRBL") << false << QByteArray("$341=1") << QByteArray("error:3");
+        QTest::newRow("grblHAL setting") << true << QByteArray("$341=1") << QByteArray("ok");
+        QTest::newRow("grblHAL choice out of range") << true << QByteArray("$341=9") << QByteArray("error:52");
+        QTest::newRow("self-description on GRBL") << false << QByteArray("$ES") << QByteArray("error:2");
+        QTest::newRow("self-description on HAL") << true << QByteArray("$ES") << QByteArray("ok");
+        QTest::newRow("setting groups on HAL") << true << QByteArray("$EG") << QByteArray("ok");
         QTest::newRow("jog with G1") << false << QByteArray("$J=G1X1F100") << QByteArray("error:16");
         QTest::newRow("jog with S") << false << QByteArray("$J=X1S100F100") << QByteArray("error:36");
         QTest::newRow("overflow") << false << QByteArray(80, 'G') << QByteArray("error:11");
@@ -225,6 +236,51 @@ private slots:
         options.firmware = hal ? Firmware::GrblHal : Firmware::Grbl;
         Harness h(options);
         QCOMPARE(h.reply(line), reply);
+    }
+
+    // Settings keep what was written for the run and are refused while the machine moves.
+    void settingsKeptAndWrittenOnlyIdle()
+    {
+        Harness h;
+        QCOMPARE(h.reply("$110=812.5"), QByteArray("ok"));
+        QCOMPARE(h.reply("$1=30"), QByteArray("ok"));
+        const QByteArrayList listed = h.send("$$");
+        QVERIFY(listed.contains("$110=812.500"));
+        QVERIFY(listed.contains("$1=30"));
+        QCOMPARE(listed.last(), QByteArray("ok"));
+        QCOMPARE(h.reply("G1X-100F50"), QByteArray("ok"));
+        QVERIFY(mirabel::test::waitUntil([&] { return h.sim.state() == GrblSimulator::State::Run; }));
+        QCOMPARE(h.reply("$110=900"), QByteArray("error:8"));
+        QCOMPARE(h.sim.settings().value(110), 812.5);
+    }
+
+    // Every setting grblHAL lists, it also describes, in a form the program reads.
+    void halDescribesEverySetting()
+    {
+        SimOptions options = Harness::fastOptions();
+        options.firmware = Firmware::GrblHal;
+        Harness h(options);
+        QMap<int, QString> groups;
+        for (const QByteArray &line : h.send("$EG")) {
+            if (const auto group = ControllerSettings::parseHalGroup(QString::fromLatin1(line)))
+                groups.insert(group->id, group->name);
+        }
+        QCOMPARE(groups.size(), 5);
+        QSet<int> described;
+        for (const QByteArray &line : h.send("$ES")) {
+            if (const auto definition = ControllerSettings::parseHalSetting(QString::fromLatin1(line), groups)) {
+                QVERIFY(!definition->name.isEmpty());
+                QVERIFY2(!definition->groupName.isEmpty(), line.constData());
+                described << definition->number;
+            }
+        }
+        QSet<int> listed;
+        for (const QByteArray &line : h.send("$$")) {
+            if (const auto setting = ControllerSettings::parseSettingLine(QString::fromLatin1(line)))
+                listed << setting->number;
+        }
+        QVERIFY(listed.contains(341) && listed.contains(33));
+        QCOMPARE(described, listed);
     }
 
     void overridesKeepTheirLimits()
