@@ -12,6 +12,7 @@ enum CommandMarker {
     PlainCommandMarker = -1,     // operator, buttons, console, handwheel
     QuietReplyMarker = -2,       // spindle speed from the parser tick, "$#" after zeroing, ...
     ParserTickMarker = -3,       // "$G" from the parser tick, step jogs, rotary jogs
+    ProbingMarker = -4,          // a probing sequence's own commands, sent one reply at a time
 };
 
 // The characters the controller's receive buffer may hold from unanswered commands.

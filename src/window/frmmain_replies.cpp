@@ -52,6 +52,7 @@ void frmMain::beginControllerReset(int consoleIndex)
     // Nothing held or armed survives the reset: the commands it waited for are gone.
     releaseToolChangeHold();
     cancelTouchOff();
+    abandonProbing(tr("the controller was reset."));
 
     CommandEntry reset;
     reset.command = resetCommandText();
@@ -107,6 +108,7 @@ void frmMain::processLine(const QString &line)
 
     captureProbeResult(line);
     const QString *head = commands.sentCommands().isEmpty() ? nullptr : &commands.head().command;
+    followProbingOnLine(line, head);
     switch (routeLine(line, head)) {
     case LineRoute::StatusReport:
         processStatusReport(line);
@@ -172,6 +174,7 @@ void frmMain::completeReply(const CommandEntry &head)
         ui->tblProgram->setCurrentIndex(currentModel->index(0, GCodeTableModel::CommandColumn));
     }
     showCheckModeProgress();
+    followProbingReply(head);
 }
 
 // The reply goes under its command's echo, one collected line per console line. The echo

@@ -93,6 +93,7 @@ void frmMain::processStatusReport(const QString &line)
     lastStatus = state;
     followAbortOnReport(state, status);
     followToolChangeOnReport(state);
+    followProbingOnReport(state, report);
 
     showPositions(status, useRotary);
     showToolFromStatus(state);
