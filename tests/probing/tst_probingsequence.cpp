@@ -121,7 +121,7 @@ private slots:
         QTest::addColumn<QByteArray>("start");
         QTest::addColumn<QString>("expected"); // measured axes with their machine coordinates
         Parameters plate = parameters(Workflow::ZPlate);
-        plate.plateThickness = 1.5; // the plate lies on a top at -10: its face is at -8.5
+        plate.plateThickness = 1.5; // the top at -10 stands for the plate's face
         QTest::newRow("Z plate") << plate << QByteArray("G0X40Y10Z-5") << "Z-11.500";
         Parameters edge = parameters(Workflow::Edge);
         QTest::newRow("X edge from the low side") << edge << QByteArray("G0Z-15X-5Y10") << "X0.000";
