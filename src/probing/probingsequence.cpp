@@ -3,7 +3,6 @@
 #include "dialogue/controllerframes.h"
 
 #include <QCoreApplication>
-#include <QRegularExpression>
 
 #include <cmath>
 

@@ -102,14 +102,13 @@ public:
     {
         Outcome outcome = Outcome::None;
         QString command; // with Send
-        QString message; // with Failed: why; with a touch: its console line
+        QString message; // with Failed: why
     };
 
     explicit Sequence(const Parameters &parameters);
 
     // The planned moves in words and numbers, one a line, for the preview.
     QStringList preview() const;
-    const QVector<Move> &moves() const { return m_moves; }
 
     // The first command: "$G", whose reply gives the modes to restore.
     Step start();
