@@ -120,6 +120,10 @@ void ProbingDialog::showSides()
     }
     m_side->setEnabled(m_side->count() > 0);
     m_top->setEnabled(workflow == Workflow::Corner);
+    // Only the parameters the workflow uses can be edited.
+    m_plateThickness->setEnabled(workflow == Workflow::ZPlate);
+    m_size->setEnabled(workflow == Workflow::HoleCentre || workflow == Workflow::BossCentre);
+    m_depth->setEnabled(workflow == Workflow::BossCentre || workflow == Workflow::Corner);
 }
 
 Parameters ProbingDialog::parameters() const
