@@ -151,6 +151,18 @@ private:
         QVERIFY(mirabel::test::findWidget<QPlainTextEdit>(dialog, "txtProbingPreview")->toPlainText().contains(QLatin1String("Probe")));
     }
 
+    // A long sequence, running: the tip in the hole, three moves received.
+    void startHoleCentreAndWait()
+    {
+        connectTo(stockOptions());
+        moveTo(QStringLiteral("G90G0X23.5Y21Z-15"), QStringLiteral("23.500"));
+        Setup hole;
+        hole.item = Hole;
+        choose(hole);
+        clickDialog("btnProbingStart");
+        QVERIFY(waitUntil([&] { return motions().size() >= 3; }, 10000));
+    }
+
     void clickDialog(const char *button) { QTest::mouseClick(widget<QPushButton>(button), Qt::LeftButton); }
 
     bool ended() { return waitUntil([&] { return status() == QLatin1String("Probing done.") || status().startsWith(QLatin1String("Probing failed")); }, 20000); }
@@ -300,13 +312,7 @@ private slots:
 
     void stopHoldsAndEndsTheSequence()
     {
-        connectTo(stockOptions());
-        moveTo(QStringLiteral("G90G0X23.5Y21Z-15"), QStringLiteral("23.500"));
-        Setup hole;
-        hole.item = Hole;
-        choose(hole);
-        clickDialog("btnProbingStart");
-        QVERIFY(waitUntil([&] { return motions().size() >= 3; }, 10000));
+        startHoleCentreAndWait();
         const int echoed = console().count(QLatin1String("G21G91"));
         clickDialog("btnProbingStop");
         QVERIFY2(status().contains(QLatin1String("stopped")), qPrintable(status()));
@@ -319,15 +325,23 @@ private slots:
         QCOMPARE(sim()->state(), GrblSimulator::State::Idle);
     }
 
+    void resetEndsTheSequence()
+    {
+        startHoleCentreAndWait();
+        QTest::mouseClick(widget<QAbstractButton>("cmdReset"), Qt::LeftButton);
+        QVERIFY2(status().contains(QLatin1String("controller was reset")), qPrintable(status()));
+        const int received = motions().size();
+        QVERIFY(waitUntil([&] { return widget<QLineEdit>("txtStatus")->text() != QLatin1String("Run"); }, 10000));
+        if (widget<QLineEdit>("txtStatus")->text() == QLatin1String("Alarm"))
+            QTest::mouseClick(widget<QAbstractButton>("cmdUnlock"), Qt::LeftButton);
+        QVERIFY(idle());
+        QVERIFY(waitUntil([&] { return !relativeMode(); }));
+        QCOMPARE(motions().size(), received);
+    }
+
     void lostLinkEndsTheSequence()
     {
-        connectTo(stockOptions());
-        moveTo(QStringLiteral("G90G0X23.5Y21Z-15"), QStringLiteral("23.500"));
-        Setup hole;
-        hole.item = Hole;
-        choose(hole);
-        clickDialog("btnProbingStart");
-        QVERIFY(waitUntil([&] { return motions().size() >= 3; }, 10000));
+        startHoleCentreAndWait();
         emit sim()->dropLinkRequested();
         QVERIFY(waitUntil([&] { return status().contains(QLatin1String("link was lost")); }));
         const int received = motions().size();
