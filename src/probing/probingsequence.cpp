@@ -60,8 +60,9 @@ double Touch::spread() const
     return std::fabs(fast.axes[axis] - slow.axes[axis]);
 }
 
-Sequence::Sequence(const Parameters &parameters)
+Sequence::Sequence(const Parameters &parameters, bool reportsInInches)
     : m_parameters(parameters)
+    , m_reportScale(reportsInInches ? 25.4 : 1.0)
 {
     plan();
 }
@@ -251,7 +252,7 @@ void Sequence::onReplyLine(const QString &line)
     if (!probe)
         return;
     m_probeTouched = probe->touched;
-    m_probeAt.axes = {probe->x, probe->y, probe->z};
+    m_probeAt.axes = {probe->x * m_reportScale, probe->y * m_reportScale, probe->z * m_reportScale};
 }
 
 Sequence::Step Sequence::onAnswered(const QString &response)

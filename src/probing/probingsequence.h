@@ -105,7 +105,8 @@ public:
         QString message; // with Failed: why
     };
 
-    explicit Sequence(const Parameters &parameters);
+    // With reportsInInches the controller's "[PRB:…]" positions are in inches ($13=1).
+    explicit Sequence(const Parameters &parameters, bool reportsInInches = false);
 
     // The planned moves in words and numbers, one a line, for the preview.
     QStringList preview() const;
@@ -147,6 +148,7 @@ private:
     double radius() const { return m_parameters.tipDiameter / 2.0; }
 
     Parameters m_parameters;
+    double m_reportScale = 1.0; // to millimetres
     QVector<Move> m_moves;
     QVector<Touch> m_touches;
     QStringList m_touchLines;

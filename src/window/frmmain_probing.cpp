@@ -67,7 +67,7 @@ void frmMain::startProbing()
         probingDialog->showStatus(refusal);
         return;
     }
-    probingSequence = std::make_unique<Sequence>(probingDialog->parameters());
+    probingSequence = std::make_unique<Sequence>(probingDialog->parameters(), m_settings->units() == 1);
     probingDialog->setRunning(true);
     probingDialog->showResult(QString());
     probingDialog->showStatus(tr("Probing..."));

@@ -208,6 +208,23 @@ private slots:
         QVERIFY(!sequence.result());
     }
 
+    // A controller reporting in inches: the touches are read in millimetres.
+    void inchReportsAreMeasuredInMillimetres()
+    {
+        Sequence sequence(parameters(Workflow::ZPlate), true);
+        sequence.start();
+        sequence.onReplyLine(QStringLiteral("[GC:G0 G54 G17 G20 G90 G94 M5 M9 T0 F0 S0]"));
+        Sequence::Step step = sequence.onAnswered(QStringLiteral("ok"));
+        while (step.outcome == Sequence::Outcome::Send) {
+            if (step.command.contains(QLatin1String("G38.2")))
+                sequence.onReplyLine(QStringLiteral("[PRB:1.0000,2.0000,-0.5000:1]"));
+            step = sequence.onAnswered(QStringLiteral("ok"));
+        }
+        QCOMPARE(step.outcome, Sequence::Outcome::Finished);
+        QCOMPARE(sequence.result()->position.axes[axisZ], -12.7);
+        QCOMPARE(sequence.restoreCommand(), QStringLiteral("G90G20"));
+    }
+
     void travelThatMeetsSomethingFails()
     {
         // A boss larger than given: going down beside it lands on it.
