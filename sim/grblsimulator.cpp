@@ -135,6 +135,8 @@ Axes GrblSimulator::workPosition() const
 
 bool GrblSimulator::probeContact(const Axes &position) const
 {
+    if (m_options.workpiece)
+        return m_options.workpiece->touches(position[0], position[1], position[2]);
     return m_surface && position[2] <= m_surface(position[0], position[1]) + probeTolerance;
 }
 

@@ -59,6 +59,7 @@ public:
     int rapidOverride() const { return m_rapidOverride; }
     const SimOptions &options() const { return m_options; }
     GrblSettings &settings() { return m_settings; }
+    const GcodeState &parserState() const { return m_gc; }
 
     // The work surface the probe touches: its machine Z as a function of machine X and Y.
     void setProbeSurface(std::function<double(double x, double y)> surface);

@@ -64,6 +64,24 @@ double numberOption(const QCommandLineParser &parser, const QString &name, doubl
     return value;
 }
 
+// The stock, its hole and boss, and the tip's radius; a hole, boss or radius needs a stock.
+std::optional<Workpiece> readWorkpiece(const QCommandLineParser &parser)
+{
+    const bool any = parser.isSet(QStringLiteral("stock")) || parser.isSet(QStringLiteral("hole"))
+                     || parser.isSet(QStringLiteral("boss")) || parser.isSet(QStringLiteral("probe-radius"));
+    if (!any)
+        return std::nullopt;
+    Workpiece piece;
+    if (!Workpiece::parseStock(parser.value(QStringLiteral("stock")), piece))
+        fail(QStringLiteral("--stock is X0,Y0,Z0:X1,Y1,Z1 (machine millimetres)"));
+    if (parser.isSet(QStringLiteral("hole")) && !Workpiece::parseHole(parser.value(QStringLiteral("hole")), piece))
+        fail(QStringLiteral("--hole is CX,CY,R with R above 0"));
+    if (parser.isSet(QStringLiteral("boss")) && !Workpiece::parseBoss(parser.value(QStringLiteral("boss")), piece))
+        fail(QStringLiteral("--boss is CX,CY,R,H with R and H above 0"));
+    piece.probeRadius = numberOption(parser, QStringLiteral("probe-radius"), 0.0, 0.0, 50.0);
+    return piece;
+}
+
 SimOptions readOptions(const QCommandLineParser &parser)
 {
     SimOptions options;
@@ -88,6 +106,7 @@ SimOptions readOptions(const QCommandLineParser &parser)
         if (slopes.size() != 2 || !xOk || !yOk || qAbs(options.surfaceSlopeX) > 1 || qAbs(options.surfaceSlopeY) > 1)
             fail(QStringLiteral("--surface-slope is SX,SY, each from -1 to 1"));
     }
+    options.workpiece = readWorkpiece(parser);
     options.dropAfter = positiveInt(parser, QStringLiteral("drop-after"));
     options.resetAfter = positiveInt(parser, QStringLiteral("reset-after"));
     if (parser.isSet(QStringLiteral("error-on"))) {
@@ -136,6 +155,12 @@ int main(int argc, char *argv[])
         {QStringLiteral("surface-slope"),
          QStringLiteral("The surface rises SX mm per mm along X and SY along Y (default 0,0: flat)."),
          QStringLiteral("SX,SY")},
+        {QStringLiteral("stock"),
+         QStringLiteral("A box of stock the probe meets, between two machine corners (replaces the surface)."),
+         QStringLiteral("X0,Y0,Z0:X1,Y1,Z1")},
+        {QStringLiteral("hole"), QStringLiteral("A round hole through the stock."), QStringLiteral("CX,CY,R")},
+        {QStringLiteral("boss"), QStringLiteral("A round boss H high on top of the stock."), QStringLiteral("CX,CY,R,H")},
+        {QStringLiteral("probe-radius"), QStringLiteral("Radius of the probe's tip (default 0)."), QStringLiteral("R")},
         {QStringLiteral("drop-after"), QStringLiteral("Close the link once after N lines."), QStringLiteral("N")},
         {QStringLiteral("reset-after"), QStringLiteral("Restart by itself once after N lines."), QStringLiteral("N")},
         {QStringLiteral("error-on"), QStringLiteral("Answer line K with error CODE (default 20) instead of running it."),

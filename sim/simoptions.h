@@ -1,6 +1,10 @@
 #pragma once
 
+#include "workpiece.h"
+
 #include <QString>
+
+#include <optional>
 
 namespace mirabel::sim {
 
@@ -17,6 +21,7 @@ struct SimOptions
     double surfaceZ = -15.0;    // default probe surface: a plane at this machine Z at X0 Y0,
     double surfaceSlopeX = 0.0; // rising by these millimetres per millimetre along X
     double surfaceSlopeY = 0.0; // and along Y
+    std::optional<Workpiece> workpiece; // when set, the probe meets it instead of the surface
     int dropAfter = 0;          // close the link once after this many lines
     int resetAfter = 0;         // restart by itself once after this many lines
     int errorOn = 0;            // answer this line with errorCode instead of running it

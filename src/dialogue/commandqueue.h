@@ -13,6 +13,7 @@ enum CommandMarker {
     QuietReplyMarker = -2,       // spindle speed from the parser tick, "$#" after zeroing, ...
     ParserTickMarker = -3,       // "$G" from the parser tick, step jogs, rotary jogs
     ControllerSettingsMarker = -4,   // the controller settings dialog's reads and writes
+    ProbingMarker = -5,          // a probing sequence's own commands, sent one reply at a time
 };
 
 // The characters the controller's receive buffer may hold from unanswered commands.

@@ -60,6 +60,7 @@ frmMain::frmMain(QWidget *parent)
     setupVisualizer();
     setupHeightMap();
     setupControllerSettings();
+    setupProbing();
     ui->cboCommand->setStyleSheet(QStringLiteral(
         "QComboBox {padding: 2;} QComboBox::drop-down {width: 0; border-style: none;} "
         "QComboBox::down-arrow {image: url(noimg);\tborder-width: 0;}"));
@@ -271,6 +272,7 @@ void frmMain::closeEvent(QCloseEvent *event)
     commands.clear();
     releaseToolChangeHold();
     cancelTouchOff();
+    abandonProbing(tr("the window was closed."));
     QMainWindow::closeEvent(event);
 }
 

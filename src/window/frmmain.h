@@ -18,6 +18,7 @@
 #include "handwheel/toolchange.h"
 #include "handwheel/toolsetter.h"
 #include "parser/gcodeviewparse.h"
+#include "probing/probingsequence.h"
 #include "tables/gcodetablemodel.h"
 #include "tables/heightmaptablemodel.h"
 
@@ -42,6 +43,8 @@ class LineSource;
 }
 class QLineEdit;
 class QMessageBox;
+class QToolButton;
+class ProbingDialog;
 class QSettings;
 class SettingsReader;
 class TaskbarProgress;
@@ -717,4 +720,41 @@ private:
 
     QAction *actMachineControllerSettings = nullptr;   // child of the window
     frmControllerSettings *controllerSettingsDialog = nullptr;   // child of the window, once opened
+
+    // ---- Probing workflows: Z plate, edges, corners, centres (frmmain_probing.cpp)
+public:
+    // Opens the probing dialog; the Machine menu and the Control panel's button trigger it.
+    QAction *probingAction() const { return actMachineProbing; }
+
+private:
+    void setupProbing();
+    void showProbingDialog();
+    // Why the sequence may not start now; empty when it may.
+    QString probingRefusal() const;
+    void startProbing();
+    // The Stop button's part: the sequence ends and its move is held.
+    void stopProbing();
+    void sendProbingStep(const Probing::Sequence::Step &step);
+    void finishProbing(const Probing::Sequence::Step &step);
+    void showProbingTouches();
+    // The reply processor's hooks: every line before it is routed, and the answered head.
+    void followProbingOnLine(const QString &line, const QString *head);
+    void followProbingReply(const CommandEntry &head);
+    // The status report handler's hook: the probe input, Stop's hold, the modes' restore.
+    void followProbingOnReport(int state, const StatusReport &report);
+    // A reset, a lost link or the window's close ends the sequence at once.
+    void abandonProbing(const QString &why);
+    void setProbedZero();
+    // The one place the probed zero is applied, by the window's zeroing method.
+    void applyProbedZero(const Probing::Result &result);
+    void loadProbingSettings(QSettings &settings);
+    void saveProbingSettings(QSettings &settings) const;
+
+    QAction *actMachineProbing = nullptr;   // child of the window
+    QToolButton *btnProbing = nullptr;      // on the Control panel
+    ProbingDialog *probingDialog = nullptr; // child of the window
+    std::unique_ptr<Probing::Sequence> probingSequence;
+    QString probingRestore;                 // modes to restore once the controller is Idle
+    QString reportedPins;                   // Pn of the last report; empty when none is active
+    bool probingStopHold = false;           // Stop held the motion; the reset follows the hold
 };

@@ -89,6 +89,7 @@ void frmMain::on_btnConnect_clicked()
         stopJobOnFault(JobRules::JobStopReason::Disconnected);
         releaseToolChangeHold();
         cancelTouchOff();
+        abandonProbing(tr("disconnected."));
         timerProcessData.stop();
         timerToolAnimation.stop();
         MachineLink::close();
@@ -169,6 +170,7 @@ void frmMain::onLinkLost(const QString &reason)
     stopJobOnFault(JobRules::JobStopReason::LinkLost);
     releaseToolChangeHold();
     cancelTouchOff();
+    abandonProbing(tr("the link was lost."));
     timerProcessData.stop();
     timerToolAnimation.stop();
     appendConsoleLine(tr("Connection lost: %1").arg(reason));

@@ -233,6 +233,7 @@ bool frmMain::commandWaiting(const std::function<bool(const CommandEntry &)> &ma
 
 void frmMain::on_cmdStop_clicked()
 {
+    stopProbing();
     commands.clear();
     sendRealtime(jogCancelByte);
 }

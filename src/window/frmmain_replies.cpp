@@ -54,6 +54,7 @@ void frmMain::beginControllerReset(int consoleIndex)
     releaseToolChangeHold();
     cancelTouchOff();
     forgetControllerSettingsCommands();
+    abandonProbing(tr("the controller was reset."));
 
     CommandEntry reset;
     reset.command = resetCommandText();
@@ -109,6 +110,7 @@ void frmMain::processLine(const QString &line)
 
     captureProbeResult(line);
     const QString *head = commands.sentCommands().isEmpty() ? nullptr : &commands.head().command;
+    followProbingOnLine(line, head);
     switch (routeLine(line, head)) {
     case LineRoute::StatusReport:
         processStatusReport(line);
@@ -175,6 +177,7 @@ void frmMain::completeReply(const CommandEntry &head)
         ui->tblProgram->setCurrentIndex(currentModel->index(0, GCodeTableModel::CommandColumn));
     }
     showCheckModeProgress();
+    followProbingReply(head);
 }
 
 // The reply goes under its command's echo, one collected line per console line. The echo

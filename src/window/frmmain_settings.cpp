@@ -143,6 +143,7 @@ void frmMain::loadSettings()
     m_settings->setIpAddress(read.text(QStringLiteral("ipaddress"), frmSettings::defaultIpAddress()));
     loadProgramFileSettings(set);
     loadHeightmapSettings(set);
+    loadProbingSettings(set);
     loadWindowGeometry(read);
     storedKeyboardControl = read.boolean(QStringLiteral("keyboardControl"), false);
     loadCommandSettings(read);
@@ -435,6 +436,7 @@ void frmMain::saveSettings()
     saveWindowSettings(set);
     saveProgramFileSettings(set);
     saveHeightmapSettings(set);
+    saveProbingSettings(set);
     set.sync();
     if (set.status() == QSettings::AccessError)
         reportSettingsWriteFailure();

@@ -94,6 +94,7 @@ void frmMain::processStatusReport(const QString &line)
     followAbortOnReport(state, status);
     followToolChangeOnReport(state);
     updateControllerSettingsControls();
+    followProbingOnReport(state, report);
 
     showPositions(status, useRotary);
     showToolFromStatus(state);
