@@ -183,6 +183,7 @@ void frmSettings::resetToDefaults()
     setSafePositionCommand(QStringLiteral("G21G90; G53G0Z0"));
     setMoveOnRestore(false);
     setRestoreMode(0);
+    setZeroingMethod(ManualCommands::ZeroingMethod::G92);
     setHeightmapProbingFeed(10);
     setUnits(0);
 
@@ -345,6 +346,14 @@ bool frmSettings::moveOnRestore() const { return ui->chkMoveOnRestore->isChecked
 void frmSettings::setMoveOnRestore(bool move) { ui->chkMoveOnRestore->setChecked(move); }
 int frmSettings::restoreMode() const { return ui->cboRestoreMode->currentIndex(); }
 void frmSettings::setRestoreMode(int mode) { selectIndexOrFirst(ui->cboRestoreMode, mode); }
+ManualCommands::ZeroingMethod frmSettings::zeroingMethod() const
+{
+    return ManualCommands::ZeroingMethod(ui->cboZeroingMethod->currentIndex());
+}
+void frmSettings::setZeroingMethod(ManualCommands::ZeroingMethod method)
+{
+    selectIndexOrFirst(ui->cboZeroingMethod, int(method));
+}
 
 QString frmSettings::userCommands(int i) const
 {

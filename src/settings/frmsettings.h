@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dialogue/manualcommands.h"
+
 #include <QColor>
 #include <QDialog>
 #include <QStringList>
@@ -74,6 +76,9 @@ public:
     // 0 plane (XY), 1 space (XYZ).
     int restoreMode() const;
     void setRestoreMode(int mode);
+    // How the zero buttons (and every other zeroing of the window) set the work zero.
+    ManualCommands::ZeroingMethod zeroingMethod() const;
+    void setZeroingMethod(ManualCommands::ZeroingMethod method);
 
     // ---- User commands, i = 0 … 3
     QString userCommands(int i) const;

@@ -501,6 +501,9 @@ public:
     void updateJogTitle();
     // A tool change ends a held Z jog: the tool is changed by hand meanwhile.
     void releaseZJog() { heldDirections.releaseAxis(2); }
+    // Makes the current position read position on axis (0 X, 1 Y, 2 Z) by the zeroing method
+    // of the settings, and keeps the resulting offset as the origin to restore.
+    void setWorkPosition(int axis, double position);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -579,7 +582,9 @@ private:
     // The settings apply step: tips and enabled state of the user buttons.
     void applyUserCommandButtons();
     void queueCommandList(const QString &text);
-    void zeroAxis(int axis);
+    ManualCommands::RestoreOrigin originToRestore() const;
+    // Called once the controller is Idle after a reset, and before a job's first row.
+    void restoreOriginAfterReset();
 
     // Called by the reply processor: the reactions to replies of manual commands.
     void followManualReply(const CommandEntry &head);
@@ -592,6 +597,7 @@ private:
     bool jogCancelOnReply = false;      // cancel once the segments still on their way are answered
     bool absoluteCoordinates = false;   // the "$G" reply of keyboard control showed G90
     ManualCommands::ZeroRequests zeroRequests;
+    bool originRestoreDue = false;      // a reset cleared the G92 offset
 
     // ---- Layout: panels, console, splitters (frmmain_layout.cpp)
 public:

@@ -58,6 +58,7 @@ void frmMain::beginJob(int startRow)
     ui->chkKeyboardControl->setChecked(false);
 
     saveParserState();
+    restoreOriginAfterReset();
 
     if (taskbarProgress) {
         taskbarProgress->setMaximum(currentModel->rowCount() - 2);

@@ -42,6 +42,7 @@ void frmMain::beginControllerReset(int consoleIndex)
     resetPending = true;
     homingInProgress = false;
     controllerReady = false;
+    originRestoreDue = true;
     lastStatus = -1;
     statusPoll.reset();
     controllerSilentShown = false;

@@ -183,6 +183,7 @@ void frmMain::loadDialogSettings(const SettingsReader &read)
     s->setDrawModeVectors(read.boolean(QStringLiteral("drawModeVectors"), true));
     s->setMoveOnRestore(read.boolean(QStringLiteral("moveOnRestore"), false));
     s->setRestoreMode(read.integer(QStringLiteral("restoreMode"), 0));
+    s->setZeroingMethod(ManualCommands::ZeroingMethod(read.integer(QStringLiteral("zeroingMethod"), 0)));
     s->setLineWidth(read.number(QStringLiteral("lineWidth"), 1));
     s->setArcLength(read.number(QStringLiteral("arcLength"), 0));
     s->setArcDegree(read.number(QStringLiteral("arcDegree"), 0));
@@ -234,7 +235,11 @@ void frmMain::loadStoredOrigin(const SettingsReader &read)
     storedX = read.number(QStringLiteral("storedX"), 0);
     storedY = read.number(QStringLiteral("storedY"), 0);
     storedZ = read.number(QStringLiteral("storedZ"), 0);
-    ui->cmdRestoreOrigin->setToolTip(tr("Restore origin:\n%1, %2, %3").arg(storedX).arg(storedY).arg(storedZ));
+    if (m_settings->zeroingMethod() == ManualCommands::ZeroingMethod::G92)
+        ui->cmdRestoreOrigin->setToolTip(tr("Restore origin:\n%1, %2, %3").arg(storedX).arg(storedY).arg(storedZ));
+    else
+        ui->cmdRestoreOrigin->setToolTip(ManualCommands::restoreOriginToolTip({storedX, storedY, storedZ},
+                                                                              m_settings->zeroingMethod()));
 }
 
 void frmMain::loadWindowGeometry(const SettingsReader &read)
@@ -473,6 +478,7 @@ void frmMain::saveDialogSettings(QSettings &set) const
     set.setValue(QStringLiteral("drawModeVectors"), s->drawModeVectors());
     set.setValue(QStringLiteral("moveOnRestore"), s->moveOnRestore());
     set.setValue(QStringLiteral("restoreMode"), s->restoreMode());
+    set.setValue(QStringLiteral("zeroingMethod"), int(s->zeroingMethod()));
     set.setValue(QStringLiteral("lineWidth"), s->lineWidth());
     set.setValue(QStringLiteral("arcLength"), s->arcLength());
     set.setValue(QStringLiteral("arcDegree"), s->arcDegree());

@@ -109,6 +109,8 @@ void frmMain::processStatusReport(const QString &line)
     ui->glwVisualizer->setSpeedStateText(m_speedStateText);
 
     controllerStatus = status;
+    if (state == StateIdle && !jobRunning)
+        restoreOriginAfterReset();
     watchForLostReplies(state);
 }
 

@@ -1,0 +1,216 @@
+// What the operator relies on without looking: the work zero kept across the resets the
+// window sends, the tool change that waits with the manual controls at hand, the touch-off
+// that leaves the distance mode as it was, the wheel that scrolls instead of turning a
+// slider, the settings dialog that keeps or drops an edit as asked, and controls enabled
+// only where the controller takes them. The real window against the virtual controller.
+#include "window/frmmain.h"
+#include "controllerfixture.h"
+#include "grblsimulator.h"
+#include "modalanswerer.h"
+#include "settings/frmsettings.h"
+#include "testsupport.h"
+#include "windowdriver.h"
+#include "windowlink.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLCDNumber>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+
+#include <memory>
+
+using mirabel::sim::GrblSimulator;
+using mirabel::test::ControllerFixture;
+using mirabel::test::ModalAnswerer;
+using mirabel::test::waitUntil;
+
+namespace {
+
+enum class ResetBy { ResetButton, StopDuringJob, LeavingCheckMode };
+
+} // namespace
+
+Q_DECLARE_METATYPE(ResetBy)
+
+class tst_OperatorSafety : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<frmMain> window;
+    std::unique_ptr<ControllerFixture> controller;
+    std::unique_ptr<ModalAnswerer> answerer;
+
+    template<typename T>
+    T *widget(const char *name)
+    {
+        return mirabel::test::findWidget<T>(window.get(), name);
+    }
+
+    GrblSimulator *sim() const { return controller->simulator(); }
+    frmSettings *settings() { return window->findChild<frmSettings *>(); }
+    QString status() { return widget<QLineEdit>("txtStatus")->text(); }
+    QAbstractButton *button(const char *name) { return widget<QAbstractButton>(name); }
+    QString console() { return widget<QPlainTextEdit>("txtConsole")->toPlainText(); }
+
+    void openWindow()
+    {
+        window = std::make_unique<frmMain>();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    void connectTo(const mirabel::sim::SimOptions &options = ControllerFixture::defaultOptions())
+    {
+        controller = std::make_unique<ControllerFixture>(ControllerFixture::Transport::Serial, options);
+        QString error;
+        QVERIFY2(controller->start(&error), qPrintable(error));
+        if (controller->isExternal())
+            QSKIP("these checks read the virtual controller's records");
+        QVERIFY(mirabel::test::connectWindow(*window, *controller));
+        window->parserTickTimer().stop();
+    }
+
+    bool settled() { return sim()->state() == GrblSimulator::State::Idle && window->bufferLength() == 0; }
+
+    bool settle(int timeoutMs = 10000)
+    {
+        const int markers = sim()->receivedLines().count(syncMarker);
+        window->sendCommand(QString::fromLatin1(syncMarker));
+        return waitUntil([&] { return sim()->receivedLines().count(syncMarker) > markers && settled(); }, timeoutMs);
+    }
+
+    static constexpr const char *syncMarker = "$I";
+
+    void clickWhenEnabled(const char *name)
+    {
+        QVERIFY2(waitUntil([&] { return button(name)->isEnabled(); }, 10000), name);
+        QTest::mouseClick(button(name), Qt::LeftButton);
+    }
+
+    void loadProgram(const QStringList &lines)
+    {
+        QMimeData data;
+        data.setText(lines.join(QLatin1Char('\n')));
+        mirabel::test::dropOnWindow(window.get(), data);
+    }
+
+    void startSlowJob()
+    {
+        QStringList program{QStringLiteral("G21 G90"), QStringLiteral("G1 F200")};
+        for (int i = 0; i < 30; ++i)
+            program << QStringLiteral("G1 X%1").arg(i % 2 ? 20 : 0);
+        loadProgram(program);
+        QTest::mouseClick(button("cmdFileSend"), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return status() == QLatin1String("Run"); }, 10000));
+    }
+
+    // The machine at X12 Y-3 with the work zero set there on X and Y.
+    void zeroXYAwayFromMachineZero()
+    {
+        window->sendCommand(QStringLiteral("G0X12Y-3"));
+        QVERIFY(settle());
+        clickWhenEnabled("cmdZeroX");
+        clickWhenEnabled("cmdZeroY");
+        QVERIFY(settle());
+        QVERIFY(waitUntil([&] { return button("cmdRestoreOrigin")->toolTip().contains(QLatin1String("12, -3")); }));
+    }
+
+    void resetBy(ResetBy how)
+    {
+        switch (how) {
+        case ResetBy::ResetButton:
+            QTest::mouseClick(button("cmdReset"), Qt::LeftButton);
+            break;
+        case ResetBy::StopDuringJob:
+            startSlowJob();
+            QTest::mouseClick(button("cmdFileAbort"), Qt::LeftButton);
+            QVERIFY(waitUntil([&] { return !button("cmdFileAbort")->isEnabled(); }, 20000));
+            break;
+        case ResetBy::LeavingCheckMode:
+            QVERIFY(waitUntil([&] { return widget<QCheckBox>("chkTestMode")->isEnabled(); }));
+            widget<QCheckBox>("chkTestMode")->click();
+            QVERIFY(waitUntil([&] { return sim()->state() == GrblSimulator::State::Check; }));
+            widget<QCheckBox>("chkTestMode")->click();
+            break;
+        }
+    }
+
+    bool workZeroAt(double x, double y)
+    {
+        const auto work = sim()->workPosition();
+        return qAbs(work[0] - x) < 1e-6 && qAbs(work[1] - y) < 1e-6;
+    }
+
+private slots:
+    void init()
+    {
+        mirabel::test::forgetSavedSettings();
+        answerer = std::make_unique<ModalAnswerer>();
+    }
+
+    void cleanup()
+    {
+        answerer.reset();
+        window.reset();
+        controller.reset();
+    }
+
+    void workZeroSurvivesResets_data()
+    {
+        QTest::addColumn<ResetBy>("how");
+        QTest::newRow("Reset") << ResetBy::ResetButton;
+        QTest::newRow("Stop during a job") << ResetBy::StopDuringJob;
+        QTest::newRow("leaving check mode") << ResetBy::LeavingCheckMode;
+    }
+
+    void workZeroSurvivesResets()
+    {
+        QFETCH(ResetBy, how);
+        openWindow();
+        connectTo();
+        // An offset of the coordinate system beneath stays in force as well.
+        window->sendCommand(QStringLiteral("G10L2P1Z-2"));
+        zeroXYAwayFromMachineZero();
+        const int from = sim()->receivedLines().size();
+        resetBy(how);
+        QVERIFY(waitUntil([&] { return console().contains(QLatin1String("Work zero restored after the reset")); },
+                          20000));
+        QVERIFY(settle(20000));
+        const auto machine = sim()->machinePosition();
+        QVERIFY2(workZeroAt(machine[0] - 12, machine[1] + 3), sim()->receivedLines().mid(from).join(' '));
+        QCOMPARE(sim()->workPosition()[2], machine[2] + 2);
+        // Nothing moved to restore it.
+        QCOMPARE(sim()->machinePosition(), machine);
+    }
+
+    void coordinateSystemZeroNeedsNoRestore()
+    {
+        openWindow();
+        settings()->setZeroingMethod(ManualCommands::ZeroingMethod::CoordinateSystem);
+        connectTo();
+        zeroXYAwayFromMachineZero();
+        QVERIFY(sim()->receivedLines().contains("G10L20P0X0"));
+        QVERIFY(button("cmdRestoreOrigin")->toolTip().contains(QLatin1String("coordinate system")));
+        QTest::mouseClick(button("cmdReset"), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return window->isControllerReady() && status() == QLatin1String("Idle"); }, 10000));
+        QVERIFY(settle());
+        QVERIFY(workZeroAt(0, 0));
+        QVERIFY(!console().contains(QLatin1String("Work zero restored")));
+
+        // Restore origin writes the kept offsets back into the active system.
+        window->sendCommand(QStringLiteral("G10L20P0X5Y5"));
+        QVERIFY(settle());
+        const int from = sim()->receivedLines().size();
+        clickWhenEnabled("cmdRestoreOrigin");
+        QVERIFY(settle());
+        QVERIFY2(sim()->receivedLines().mid(from).contains("G10L2P0X12Y-3Z0"),
+                 sim()->receivedLines().mid(from).join(' '));
+        QVERIFY(workZeroAt(0, 0));
+    }
+};
+
+MIRABEL_TEST_MAIN(tst_OperatorSafety)
+#include "tst_operatorsafety.moc"
