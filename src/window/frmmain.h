@@ -73,6 +73,8 @@ public:
 public:
     // Re-derives which controls are enabled from the connection and job state.
     void updateControlsState();
+    // The manual controls the controller takes in this state (and job, and tool change).
+    void applyControlRules(int state);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -661,6 +663,16 @@ private:
     // (the heightmap's recomputation) until every value has arrived.
     bool settingsLoading = false;
 
+    // ---- Refusals shown where the operator looks (frmmain_refusals.cpp)
+public:
+    // The text of the refusal box while it shows, else empty.
+    QString lastRefusal() const;
+
+private:
+    void showRefusal(const QString &text);
+
+    QMessageBox *refusalBox = nullptr;   // child of the window, made at the first refusal
+
     // ---- Handwheel, tool setter and tool change
     // The pendant's port and its lines (frmmain_handwheel.cpp)
 private slots:
@@ -691,19 +703,30 @@ private:
     void updateToolSetterControls();
     void followToolSetterOnLine(const QString &line);
     void cancelTouchOff();
+    // Called once the controller is Idle: the distance mode a failed touch-off left.
+    void restoreDistanceModeAfterTouchOff();
 
     TouchOffSequence toolSetter;
+    QString touchOffDistanceMode = QStringLiteral("G90");   // as it was before the touch-off
+    bool touchOffModeRestoreDue = false;
 
     // The tool change stop (frmmain_toolchange.cpp)
 private:
     void keepToolChangeRowBack(const CommandEntry &row);
+    // The job's rows wait; the operator's jogs, zeroing and touch-off go ahead of them.
+    void sendManualCommandsDuringToolChange();
     void followToolChangeOnReport(int state);
     void showToolChangeBox();
+    QWidget *makeToolChangePrompt();
     void finishToolChange(bool confirmed);
+    void abortAtToolChange();
     void releaseToolChangeHold();
+    // True while the operator is asked to change the tool: the job holds, manual control works.
+    bool toolChangeWaiting() const { return toolChangePrompt.isBoxOpen(); }
 
     ControllerFirmware controllerFirmware = ControllerFirmware::Grbl;   // from the last banner
     ToolChangePrompt toolChangePrompt;
+    ToolChangeTool toolChangeTool;
     CommandEntry keptBackToolChangeRow;
-    QMessageBox *toolChangeBox = nullptr;   // while the box is open
+    QWidget *toolChangeBox = nullptr;   // the non-modal prompt, child of the window
 };

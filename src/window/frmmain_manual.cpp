@@ -4,6 +4,7 @@
 #include "window/frmmain.h"
 #include "ui_frmmain.h"
 
+#include "dialogue/controllerframes.h"
 #include "dialogue/overriderules.h"
 #include "link/machinelink.h"
 #include "settings/frmsettings.h"
@@ -24,6 +25,8 @@ using JogRules::Rotary;
 namespace {
 
 constexpr char jogCancelByte = char(0x85);
+// GRBL answers "$H" with it while homing is off ($22=0).
+constexpr int settingDisabledError = 5;
 
 bool isUserCommandButton(const QObject *object)
 {
@@ -574,6 +577,9 @@ void frmMain::followManualReply(const CommandEntry &head)
         followOffsetsReply();
     if ((head.command == QLatin1String("$H") || head.command == QLatin1String("$T")) && homingInProgress)
         homingInProgress = false;
+    if (head.command == QLatin1String("$H") && replyErrorNumber(response) == settingDisabledError)
+        showRefusal(tr("HOME: homing is off on the controller ($22=0). Turn it on with $22=1 once the machine "
+                       "has its homing switches."));
 }
 
 void frmMain::followJogReply(const CommandEntry &head)

@@ -48,13 +48,20 @@ void frmMain::sendCommands(int most)
     for (int sent = 0; sent < most; ++sent) {
         if (commands.commandQueue().isEmpty() || !MachineLink::isOpen())
             return;
+        if (toolChangeHold) {
+            sendManualCommandsDuringToolChange();
+            return;
+        }
         if (!commands.canSendNext(senderHeld()))
             return;
         if (keepsToolChangeRowBack(commands.commandQueue().head().command, m_settings->useM6(), controllerFirmware)) {
+            toolChangeTool.rowPassed(commands.commandQueue().head().tableIndex, commands.commandQueue().head().command);
             keepToolChangeRowBack(commands.takeNextQueued());
             return;
         }
         const CommandEntry entry = commands.moveNextToSent();
+        if (entry.tableIndex >= 0)
+            toolChangeTool.rowPassed(entry.tableIndex, entry.command);
         if (sentCommandEffects(entry).programEndQueued)
             programEndQueued = true;
         writeCommandLine(entry);

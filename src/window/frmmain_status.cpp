@@ -109,8 +109,10 @@ void frmMain::processStatusReport(const QString &line)
     ui->glwVisualizer->setSpeedStateText(m_speedStateText);
 
     controllerStatus = status;
-    if (state == StateIdle && !jobRunning)
+    if (state == StateIdle && !jobRunning) {
         restoreOriginAfterReset();
+        restoreDistanceModeAfterTouchOff();
+    }
     watchForLostReplies(state);
 }
 
@@ -125,12 +127,7 @@ void frmMain::showControllerState(int state)
 
 void frmMain::updateStateControls(int state)
 {
-    const bool idle = state == StateIdle;
-    for (QWidget *button : {static_cast<QWidget *>(ui->cmdRestoreOrigin), static_cast<QWidget *>(ui->cmdSafePosition),
-                            static_cast<QWidget *>(ui->cmdZeroX), static_cast<QWidget *>(ui->cmdZeroY),
-                            static_cast<QWidget *>(ui->cmdZeroZ), static_cast<QWidget *>(ui->cmdTouch)})
-        button->setEnabled(idle);
-    ui->cmdHome->setEnabled(idle || state == StateAlarm);
+    applyControlRules(state);
     ui->chkTestMode->setEnabled(state != StateRun && !jobRunning);
     ui->chkTestMode->setChecked(state == StateCheck);
     ui->cmdFilePause->setChecked(isHoldState(state));

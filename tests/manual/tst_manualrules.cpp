@@ -1,6 +1,8 @@
 // The decisions of manual control, one table per rule: jog commands, override steps, the
 // work-zero offsets and the commands of the Control panel.
+#include "dialogue/controlrules.h"
 #include "dialogue/jogrules.h"
+#include "dialogue/statusreport.h"
 #include "dialogue/manualcommands.h"
 #include "dialogue/overriderules.h"
 #include "testsupport.h"
@@ -410,6 +412,36 @@ private slots:
             reply, ManualCommands::ZeroingMethod(method), ManualCommands::activeCoordinateSystem(parserState));
         QVERIFY(read);
         QCOMPARE(*read, offsets);
+    }
+
+    void enabledControls_data()
+    {
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<bool>("job");
+        QTest::addColumn<bool>("toolChange");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QList<int>>("enabled");   // jog, work zero, home, unlock, user commands
+        QTest::newRow("idle") << true << false << false << int(StateIdle) << QList<int>{1, 1, 1, 1, 1};
+        QTest::newRow("alarm: no jog") << true << false << false << int(StateAlarm) << QList<int>{0, 0, 1, 1, 1};
+        QTest::newRow("jogging") << true << false << false << int(StateJog) << QList<int>{1, 0, 0, 1, 1};
+        QTest::newRow("check mode") << true << false << false << int(StateCheck) << QList<int>{0, 0, 0, 1, 1};
+        QTest::newRow("job running") << true << true << false << int(StateRun) << QList<int>{0, 0, 0, 0, 0};
+        QTest::newRow("job held at a tool change") << true << true << true << int(StateIdle)
+                                                   << QList<int>{1, 1, 0, 0, 0};
+        QTest::newRow("not connected") << false << false << false << int(StateIdle) << QList<int>{0, 0, 0, 0, 0};
+        QTest::newRow("state not reported yet") << true << false << false << int(StateUnknown)
+                                                << QList<int>{0, 0, 0, 1, 1};
+    }
+
+    void enabledControls()
+    {
+        QFETCH(bool, open);
+        QFETCH(bool, job);
+        QFETCH(bool, toolChange);
+        QFETCH(int, state);
+        QFETCH(QList<int>, enabled);
+        const ControlRules::Enabled got = ControlRules::enabledControls({open, job, toolChange, state});
+        QCOMPARE((QList<int>{got.jog, got.workZero, got.home, got.unlock, got.userCommands}), enabled);
     }
 
     void coordinateOffsetCommand()

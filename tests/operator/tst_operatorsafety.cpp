@@ -15,6 +15,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QLCDNumber>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -138,6 +139,23 @@ private:
         }
     }
 
+    QWidget *visiblePrompt()
+    {
+        QWidget *prompt = nullptr;
+        waitUntil([&] {
+            prompt = window->findChild<QWidget *>(QStringLiteral("toolChangePrompt"));
+            return prompt && prompt->isVisible();
+        }, 10000);
+        return prompt && prompt->isVisible() ? prompt : nullptr;
+    }
+
+    bool jobRunning() { return button("cmdFileAbort")->isEnabled(); }
+
+    bool received(const QByteArray &line, int from)
+    {
+        return sim()->receivedLines().mid(from).contains(line);
+    }
+
     bool workZeroAt(double x, double y)
     {
         const auto work = sim()->workPosition();
@@ -209,6 +227,129 @@ private slots:
         QVERIFY2(sim()->receivedLines().mid(from).contains("G10L2P0X12Y-3Z0"),
                  sim()->receivedLines().mid(from).join(' '));
         QVERIFY(workZeroAt(0, 0));
+    }
+
+    // The job holds at the tool change while the operator jogs, zeroes Z and types a command;
+    // Continue then runs the rest, Abort ends the job as Stop does.
+    void toolChangeLeavesTheManualControlsAtHand_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("jobGoesOn");
+        QTest::newRow("Continue") << "btnToolChangeContinue" << true;
+        QTest::newRow("Abort") << "btnToolChangeAbort" << false;
+    }
+
+    void toolChangeLeavesTheManualControlsAtHand()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, jobGoesOn);
+        openWindow();
+        settings()->setUseM6(true);
+        connectTo();
+        if (jobGoesOn)
+            answerer->answer(QMessageBox::Ok);   // "Job done."
+        loadProgram({QStringLiteral("G21G90 T4"), QStringLiteral("G0X1"), QStringLiteral("M6"),
+                     QStringLiteral("G0X2")});
+        QTest::mouseClick(button("cmdFileSend"), Qt::LeftButton);
+        QWidget *prompt = visiblePrompt();
+        QVERIFY(prompt);
+        QVERIFY(!prompt->isModal());
+        const QString text = prompt->findChild<QLabel *>(QStringLiteral("lblToolChangePrompt"))->text();
+        QVERIFY2(text.contains(QLatin1String("row 3: put in tool T4")), qPrintable(text));
+
+        const int from = sim()->receivedLines().size();
+        QVERIFY(waitUntil([&] { return button("cmdZPlus")->isEnabled() && button("cmdZeroZ")->isEnabled(); }));
+        QTest::mousePress(button("cmdZPlus"), Qt::LeftButton);
+        QTest::mouseRelease(button("cmdZPlus"), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return sim()->receivedLines().mid(from).join(' ').contains("$J="); }));
+        QVERIFY(waitUntil([&] { return settled() && status() == QLatin1String("Idle"); }, 10000));
+        QVERIFY(button("cmdZeroZ")->isEnabled());
+        QTest::mouseClick(button("cmdZeroZ"), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return received("G92Z0", from); }));
+        mirabel::test::typeCommand(*window, QStringLiteral("G4P0"));
+        QVERIFY(waitUntil([&] { return received("G4P0", from); }));
+        QVERIFY(!received("G0X2", from));
+        QVERIFY(jobRunning());
+
+        QTest::mouseClick(mirabel::test::findWidget<QAbstractButton>(prompt, qPrintable(answer)), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return !jobRunning(); }, 20000));
+        QVERIFY(!prompt->isVisible());
+        QVERIFY(settle());
+        QCOMPARE(received("G0X2", from), jobGoesOn);
+        QCOMPARE(sim()->machinePosition()[0], jobGoesOn ? 2.0 : 1.0);
+    }
+
+    void controlsFollowTheControllerState()
+    {
+        openWindow();
+        mirabel::sim::SimOptions options = ControllerFixture::defaultOptions();
+        options.homingEnabled = true;   // starts in Alarm
+        controller = std::make_unique<ControllerFixture>(ControllerFixture::Transport::Serial, options);
+        QString error;
+        QVERIFY2(controller->start(&error), qPrintable(error));
+        if (controller->isExternal())
+            QSKIP("needs the virtual controller's alarm at power-up");
+        mirabel::test::chooseController(*window, *controller);
+        QTest::mouseClick(button("btnConnect"), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return status() == QLatin1String("Alarm"); }, 10000));
+        QVERIFY(!button("cmdXPlus")->isEnabled());
+        QVERIFY(!button("cmdZeroX")->isEnabled());
+        QVERIFY(button("cmdHome")->isEnabled());
+        QVERIFY(button("cmdUnlock")->isEnabled());
+        QTest::mouseClick(button("cmdUnlock"), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return status() == QLatin1String("Idle"); }, 10000));
+        QVERIFY(waitUntil([&] { return button("cmdXPlus")->isEnabled() && button("cmdZeroX")->isEnabled(); }));
+
+        window->parserTickTimer().stop();
+        QVERIFY(waitUntil([&] { return window->bufferLength() == 0; }));
+        startSlowJob();
+        QVERIFY(waitUntil([&] { return !button("cmdUnlock")->isEnabled(); }));
+        QVERIFY(!button("cmdHome")->isEnabled());
+        QVERIFY(!button("cmdXPlus")->isEnabled());
+    }
+
+    void homeWithHomingOffSaysWhy()
+    {
+        openWindow();
+        connectTo();
+        clickWhenEnabled("cmdHome");
+        QVERIFY(waitUntil([&] { return window->lastRefusal().contains(QLatin1String("$22")); }, 10000));
+        QVERIFY(console().contains(QLatin1String("homing is off on the controller ($22=0)")));
+    }
+
+    // After the touch-off, succeeded or failed, a typed move runs in the mode it ran before.
+    void touchOffLeavesTheDistanceModeAsItWas_data()
+    {
+        QTest::addColumn<QString>("firstProbe");
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("succeeded, absolute") << "G38.2Z-30F300" << "G90";
+        // The surface lies 15 mm down: a 5 mm probe finds nothing and alarms.
+        QTest::newRow("failed, absolute") << "G38.2Z-5F300" << "G90";
+        QTest::newRow("succeeded, relative") << "G38.2Z-30F300" << "G91";
+    }
+
+    void touchOffLeavesTheDistanceModeAsItWas()
+    {
+        QFETCH(QString, firstProbe);
+        QFETCH(QString, mode);
+        openWindow();
+        connectTo();
+        mirabel::test::typeCommand(*window, mode);
+        mirabel::test::typeCommand(*window, QStringLiteral("$G"));
+        QVERIFY(waitUntil([&] { return window->parserState().contains(mode); }));
+        widget<QLineEdit>("lineEdit_7")->setText(firstProbe);
+        QTest::mouseClick(widget<QAbstractButton>("pushButton"), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return !widget<QLabel>("label_37")->text().isEmpty(); }, 10000));
+        if (status() == QLatin1String("Alarm") || sim()->state() == GrblSimulator::State::Alarm)
+            QTest::mouseClick(button("cmdUnlock"), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return settled() && status() == QLatin1String("Idle"); }, 10000));
+        QVERIFY(settle());
+        const double before = sim()->workPosition()[2];
+        mirabel::test::typeCommand(*window, QStringLiteral("G0Z5"));
+        QVERIFY(settle());
+        const double expected = mode == QLatin1String("G91") ? before + 5 : 5.0;
+        QVERIFY2(qAbs(sim()->workPosition()[2] - expected) < 1e-6,
+                 qPrintable(QStringLiteral("Z %1, expected %2").arg(sim()->workPosition()[2]).arg(expected)));
     }
 };
 
