@@ -4,7 +4,11 @@
 #include "settings/settingsrules.h"
 #include "widgets/colorpicker.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QMetaProperty>
+#include <QShowEvent>
 #include <QDebug>
 #include <QGroupBox>
 #include <QIntValidator>
@@ -94,6 +98,8 @@ QString frmSettings::defaultIpAddress()
 void frmSettings::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    if (!event->spontaneous())
+        keepFieldValues();
     ui->scrollSettings->updateMinimumWidth();
 }
 
@@ -146,6 +152,43 @@ void frmSettings::onScrollBarValueChanged(int)
     }
 }
 
+// Each field by its user property (text, checked, value, current text) or its colour.
+static QByteArray fieldProperty(const QWidget *field)
+{
+    if (field->metaObject()->indexOfProperty("color") >= 0)
+        return QByteArrayLiteral("color");
+    const QMetaProperty user = field->metaObject()->userProperty();
+    return user.isValid() && user.isWritable() ? QByteArray(user.name()) : QByteArray();
+}
+
+void frmSettings::keepFieldValues()
+{
+    keptFieldValues.clear();
+    const auto fields = findChildren<QWidget *>();
+    for (QWidget *field : fields) {
+        // A spin box's own line edit follows its box.
+        if (qobject_cast<QAbstractSpinBox *>(field->parentWidget()) || qobject_cast<QComboBox *>(field->parentWidget()))
+            continue;
+        const QByteArray property = fieldProperty(field);
+        if (!property.isEmpty())
+            keptFieldValues.append({field, field->property(property.constData())});
+    }
+}
+
+void frmSettings::restoreKeptFieldValues()
+{
+    for (const auto &[field, value] : qAsConst(keptFieldValues)) {
+        if (field)
+            field->setProperty(fieldProperty(field).constData(), value);
+    }
+}
+
+void frmSettings::reject()
+{
+    restoreKeptFieldValues();
+    QDialog::reject();
+}
+
 void frmSettings::on_cmdOK_clicked()
 {
     accept();
@@ -169,8 +212,8 @@ void frmSettings::on_cmdDefaults_clicked()
 // user commands are left as they are.
 void frmSettings::resetToDefaults()
 {
+    // The connection (address, interface, port) is the machine's, not a preference.
     setIgnoreErrors(false);
-    setIpAddress(defaultIpAddress());
     setQueryStateTime(40);
     setRapidSpeed(2000);
     setAcceleration(100);

@@ -3,6 +3,9 @@
 #include "dialogue/manualcommands.h"
 
 #include <QColor>
+#include <QPair>
+#include <QPointer>
+#include <QVariant>
 #include <QDialog>
 #include <QStringList>
 
@@ -165,6 +168,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Cancel, Escape and the close button: every field back to what it was at the opening.
+    void reject() override;
 
 private slots:
     void on_listCategories_currentRowChanged(int row);
@@ -181,6 +186,11 @@ private slots:
     void onScrollBarValueChanged(int value);
 
 private:
+    void keepFieldValues();
+    void restoreKeptFieldValues();
+
+    QList<QPair<QPointer<QWidget>, QVariant>> keptFieldValues;   // taken when the dialog shows
+
     void makeEnablingLinks();
     void resetToDefaults();
     void finishNetworkTest(bool reached);

@@ -4,6 +4,7 @@
 #include "ui_frmmain.h"
 
 #include "dialogue/controlrules.h"
+#include "widgets/wheelguard.h"
 
 #include "dialogue/taskbarprogress.h"
 #include "link/machinelink.h"
@@ -31,6 +32,7 @@ frmMain::frmMain(QWidget *parent)
     , ui(new Ui::frmMain)
     , controllerTcpPort(MachineLink::controllerTcpPort)
 {
+    WheelGuard::installOnce();
     timerUpdateSpindleParser.setInterval(500);
     timerStatusQuery.setInterval(200);
     timerProcessData.setInterval(10);

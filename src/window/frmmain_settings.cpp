@@ -158,7 +158,8 @@ void frmMain::loadSettings()
     ui->cboCommand->addItems(read.textList(QStringLiteral("recentCommands")));
     ui->cboCommand->setCurrentIndex(-1);
     settingsLoading = false;
-    connect(m_settings, &QDialog::finished, this, &frmMain::onSettingsDialogClosed);
+    // Cancel and the close button apply nothing: the dialog has put its fields back.
+    connect(m_settings, &QDialog::accepted, this, &frmMain::onSettingsDialogClosed);
 }
 
 // The keys the dialog's widgets hold, from fontSize to the panel switches.

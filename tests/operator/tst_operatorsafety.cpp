@@ -13,12 +13,17 @@
 #include "windowlink.h"
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QWheelEvent>
 #include <QLCDNumber>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QSettings>
 
 #include <memory>
 
@@ -350,6 +355,101 @@ private slots:
         const double expected = mode == QLatin1String("G91") ? before + 5 : 5.0;
         QVERIFY2(qAbs(sim()->workPosition()[2] - expected) < 1e-6,
                  qPrintable(QStringLiteral("Z %1, expected %2").arg(sim()->workPosition()[2]).arg(expected)));
+    }
+
+    // A wheel turned over a control nobody clicked into leaves it as it is.
+    void wheelOverAnUnfocusedControlChangesNothing_data()
+    {
+        QTest::addColumn<QString>("parentName");   // the control, or the box holding it
+        QTest::newRow("spindle slider") << "slbSpindle";
+        QTest::newRow("feed override slider") << "slbFeedOverride";
+    }
+
+    void wheelOverAnUnfocusedControlChangesNothing()
+    {
+        QFETCH(QString, parentName);
+        openWindow();
+        connectTo();
+        QWidget *holder = widget<QWidget>(qPrintable(parentName));
+        QWidget *control = holder;
+        if (auto *slider = holder->findChild<QAbstractSlider *>())
+            control = slider;
+        const auto valueOf = [&] {
+            if (auto *slider = qobject_cast<QAbstractSlider *>(control))
+                return double(slider->value());
+            if (auto *spin = qobject_cast<QDoubleSpinBox *>(control))
+                return spin->value();
+            return double(qobject_cast<QComboBox *>(control)->currentIndex());
+        };
+        const double before = valueOf();
+        const int from = sim()->receivedLines().size();
+        const QPoint centre = control->rect().center();
+        for (int turn = 0; turn < 3; ++turn) {
+            QWheelEvent wheel(centre, control->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(control, &wheel);
+        }
+        QVERIFY(!control->hasFocus());
+        QCOMPARE(valueOf(), before);
+        // The parser tick (stopped here) would send a changed speed: it is not even pending.
+        window->parserTickTimer().start();
+        QVERIFY(settle());
+        for (const QByteArray &line : sim()->receivedLines().mid(from))
+            QVERIFY2(!line.startsWith('S'), line.constData());
+    }
+
+    // Cancel and the close button drop every edit and apply nothing; OK applies and saves.
+    void settingsDialogKeepsOrDropsTheEdits_data()
+    {
+        QTest::addColumn<QString>("close");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("Cancel") << "cmdCancel" << false;
+        QTest::newRow("close button") << "" << false;
+        QTest::newRow("OK") << "cmdOK" << true;
+    }
+
+    void settingsDialogKeepsOrDropsTheEdits()
+    {
+        QFETCH(QString, close);
+        QFETCH(bool, kept);
+        openWindow();
+        frmSettings *dialog = settings();
+        dialog->setIpAddress(QStringLiteral("127.0.0.1"));
+        QTest::mouseClick(widget<QAbstractButton>("btnHandwheel_2"), Qt::LeftButton);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        const int queryTime = dialog->queryStateTime();
+        dialog->setIpAddress(QStringLiteral("10.0.0.7"));
+        dialog->setQueryStateTime(queryTime + 77);
+        dialog->setShowUICommands(!dialog->showUICommands());
+        const bool uiCommands = dialog->showUICommands();
+        dialog->setZeroingMethod(ManualCommands::ZeroingMethod::CoordinateSystem);
+        if (close.isEmpty())
+            dialog->close();
+        else
+            QTest::mouseClick(mirabel::test::findWidget<QAbstractButton>(dialog, qPrintable(close)), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return !dialog->isVisible(); }));
+        QCOMPARE(dialog->ipAddress(), kept ? QStringLiteral("10.0.0.7") : QStringLiteral("127.0.0.1"));
+        QCOMPARE(dialog->queryStateTime(), kept ? queryTime + 77 : queryTime);
+        QCOMPARE(dialog->showUICommands(), kept ? uiCommands : !uiCommands);
+        QCOMPARE(dialog->zeroingMethod(), kept ? ManualCommands::ZeroingMethod::CoordinateSystem
+                                               : ManualCommands::ZeroingMethod::G92);
+        const QSettings saved(mirabel::test::settingsFilePath(), QSettings::IniFormat);
+        QCOMPARE(saved.value(QStringLiteral("queryStateTime")).toInt() == queryTime + 77, kept);
+    }
+
+    void setToDefaultsKeepsTheControllerAddress()
+    {
+        openWindow();
+        frmSettings *dialog = settings();
+        dialog->setIpAddress(QStringLiteral("127.0.0.1"));
+        dialog->setQueryStateTime(333);
+        QTest::mouseClick(widget<QAbstractButton>("btnHandwheel_2"), Qt::LeftButton);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        answerer->answer(QMessageBox::Yes);
+        QTest::mouseClick(mirabel::test::findWidget<QAbstractButton>(dialog, "cmdDefaults"), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return answerer->pendingAnswers() == 0 && dialog->queryStateTime() == 40; }));
+        QCOMPARE(dialog->ipAddress(), QStringLiteral("127.0.0.1"));
+        QTest::mouseClick(mirabel::test::findWidget<QAbstractButton>(dialog, "cmdOK"), Qt::LeftButton);
     }
 };
 
