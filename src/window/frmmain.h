@@ -232,6 +232,7 @@ private:
     ResetWatch resetWatch;
     QElapsedTimer dialogueClock;
     bool controllerSilentShown = false;
+    bool statusReportToConsole = false;   // "?" was typed into the console
     QString m_pinStateText;
     QString m_speedStateText;
 
@@ -683,7 +684,8 @@ private:
     void onHandwheelPortError(QSerialPort::SerialPortError error);
     void showHandwheelState();
     void serveHandwheel();
-    void shoulun_jiexi(const QString &line);
+    // One pendant line through the keys; false when it is none of them.
+    bool shoulun_jiexi(const QString &line);
     void passHandwheelLine(const QString &line);
     void applyPendantAction(const PendantAction &action, bool echo);
     PendantKeys pendantKeys() const;

@@ -23,7 +23,9 @@ constexpr char softResetByte = 0x18;
 void frmMain::resetController()
 {
     qDebug() << "GRBL Reset";
-    ui->txtConsole->clear();
+    // The history stays: the errors of a stopped job are read after the Stop.
+    if (!ui->txtConsole->document()->isEmpty())
+        appendConsoleLine(tr("---------- controller reset ----------"));
     const int consoleIndex = m_settings->showUICommands() ? appendConsoleLine(tr("连接成功")) : -1;
     beginControllerReset(consoleIndex);
     updateControlsState();
@@ -165,7 +167,9 @@ void frmMain::completeReply(const CommandEntry &head)
 
     if (response.toUpper().contains(QLatin1String("ERROR"))) {
         qDebug() << "Error: " << replyErrorNumber(response);
-        appendConsoleLine(errorConsoleLine(response));
+        // Without its echo above it, the error would not say which command it answers.
+        appendConsoleLine(head.consoleIndex < 0 ? tr("%1 (%2)").arg(errorConsoleLine(response), head.command)
+                                                : errorConsoleLine(response));
     }
     if (head.command.contains(QLatin1String("M30"))) {
         // The rows marked so far, and autoscroll with them, come first: row 0 is the last word.

@@ -131,6 +131,13 @@ void frmMain::sendTypedCommand(const QString &text)
         appendConsoleLine(tr("%1: not sent, the controller has not answered its reset yet.").arg(text));
         return;
     }
+    // The controller answers "?" with a status report, which the console shows in its place.
+    if (text.trimmed() == QLatin1String("?")) {
+        appendConsoleLine(text);
+        statusReportToConsole = true;
+        sendControlPacket('?');
+        return;
+    }
     sendCommand(text, PlainCommandMarker, true);
 }
 

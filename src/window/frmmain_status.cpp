@@ -65,6 +65,10 @@ void frmMain::showSilentController()
 void frmMain::processStatusReport(const QString &line)
 {
     statusPoll.answered();
+    if (statusReportToConsole) {
+        statusReportToConsole = false;
+        appendConsoleLine(line);
+    }
     // After a silence the state is repainted whatever it is; the last state itself is kept,
     // so a job that ended meanwhile is still seen going from Run to Idle.
     const bool repaintState = controllerSilentShown;

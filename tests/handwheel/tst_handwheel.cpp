@@ -279,6 +279,17 @@ private slots:
         QVERIFY(!received().contains(QStringLiteral("G0X4")));
     }
 
+    void networkLinkDecodesThePendantKeys()
+    {
+        startController(ControllerFixture::Transport::Tcp);
+        connectPendant();
+        const int before = int(sim()->receivedLines().size());
+        QVERIFY(pendant->send("1X+\n"));
+        QVERIFY(waitUntil([&] { return received(before).contains(QStringLiteral("$J=G21G91Y1F500")); }));
+        QVERIFY(idle());
+        QVERIFY(!received(before).contains(QStringLiteral("1X+")));
+    }
+
     void connectingAMissingPortSaysWhy()
     {
         auto *ports = widget<QComboBox>("comboHandwheel");

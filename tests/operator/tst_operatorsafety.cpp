@@ -451,6 +451,44 @@ private slots:
         QCOMPARE(dialog->ipAddress(), QStringLiteral("127.0.0.1"));
         QTest::mouseClick(mirabel::test::findWidget<QAbstractButton>(dialog, "cmdOK"), Qt::LeftButton);
     }
+
+    void consoleKeepsItsHistoryAcrossResets()
+    {
+        openWindow();
+        connectTo();
+        mirabel::test::typeCommand(*window, QStringLiteral("G5"));
+        QVERIFY(waitUntil([&] { return console().contains(QLatin1String("error:")); }));
+        const QString before = console();
+        QTest::mouseClick(button("cmdReset"), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return window->isControllerReady() && status() == QLatin1String("Idle"); }, 10000));
+        QVERIFY(console().startsWith(before));
+        QCOMPARE(console().count(QLatin1String("controller reset")), 1);
+    }
+
+    // "?" shows the report that answers it; a built-in button's error names its command.
+    void consoleSaysWhatAnswersWhat_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("status query") << "?" << "" << "<Idle|";
+        QTest::newRow("HOME with homing off") << "" << "cmdHome" << "(" "$H)";
+    }
+
+    void consoleSaysWhatAnswersWhat()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, button);
+        QFETCH(QString, shown);
+        openWindow();
+        settings()->setShowUICommands(false);
+        connectTo();
+        if (!typed.isEmpty())
+            mirabel::test::typeCommand(*window, typed);
+        else
+            clickWhenEnabled(qPrintable(button));
+        QVERIFY2(waitUntil([&] { return console().contains(shown); }), qPrintable(console()));
+    }
 };
 
 MIRABEL_TEST_MAIN(tst_OperatorSafety)
