@@ -203,6 +203,9 @@ void frmMain::onProcessData()
 void frmMain::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    // The splitter's sizes exist only now that it is laid out.
+    if (!event->spontaneous() && !heightMapMode)
+        ui->chkAutoScroll->setVisible(ui->splitter->sizes().value(1) != 0);
     placeVisualizerButtons();
     ui->glwVisualizer->setRepaintEnabled(true);
     adjustCheckBoxTexts();

@@ -255,7 +255,9 @@ void frmMain::loadWindowGeometry(const SettingsReader &read)
         ui->splitter->setStretchFactor(0, 1);
         ui->splitter->setStretchFactor(1, 1);
     }
-    ui->chkAutoScroll->setVisible(ui->splitter->sizes().value(1) != 0);
+    // Without saved sizes the splitter has none until it is shown: the window decides then.
+    if (!splitterState.isEmpty())
+        ui->chkAutoScroll->setVisible(ui->splitter->sizes().value(1) != 0);
     adjustCheckBoxTexts();
     fitCommandLineHeight();
 }

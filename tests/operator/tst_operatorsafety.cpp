@@ -489,6 +489,12 @@ private slots:
             clickWhenEnabled(qPrintable(button));
         QVERIFY2(waitUntil([&] { return console().contains(shown); }), qPrintable(console()));
     }
+
+    void autoscrollShowsOnAFirstStart()
+    {
+        openWindow();   // no settings file: the splitter has no saved sizes
+        QVERIFY(waitUntil([&] { return widget<QCheckBox>("chkAutoScroll")->isVisible(); }));
+    }
 };
 
 MIRABEL_TEST_MAIN(tst_OperatorSafety)
