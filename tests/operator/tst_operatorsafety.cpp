@@ -325,24 +325,24 @@ private slots:
     // After the touch-off, succeeded or failed, a typed move runs in the mode it ran before.
     void touchOffLeavesTheDistanceModeAsItWas_data()
     {
-        QTest::addColumn<QString>("firstProbe");
+        QTest::addColumn<QString>("secondProbe");
         QTest::addColumn<QString>("mode");
-        QTest::newRow("succeeded, absolute") << "G38.2Z-30F300" << "G90";
-        // The surface lies 15 mm down: a 5 mm probe finds nothing and alarms.
-        QTest::newRow("failed, absolute") << "G38.2Z-5F300" << "G90";
-        QTest::newRow("succeeded, relative") << "G38.2Z-30F300" << "G91";
+        QTest::newRow("succeeded, absolute") << "G38.2Z-2F300" << "G90";
+        // After the 1 mm lift (in G91), a 0.5 mm probe finds nothing and alarms.
+        QTest::newRow("failed after the lift, absolute") << "G38.2Z-0.5F300" << "G90";
+        QTest::newRow("succeeded, relative") << "G38.2Z-2F300" << "G91";
     }
 
     void touchOffLeavesTheDistanceModeAsItWas()
     {
-        QFETCH(QString, firstProbe);
+        QFETCH(QString, secondProbe);
         QFETCH(QString, mode);
         openWindow();
         connectTo();
         mirabel::test::typeCommand(*window, mode);
         mirabel::test::typeCommand(*window, QStringLiteral("$G"));
         QVERIFY(waitUntil([&] { return window->parserState().contains(mode); }));
-        widget<QLineEdit>("lineEdit_7")->setText(firstProbe);
+        widget<QLineEdit>("lineEdit_8")->setText(secondProbe);
         QTest::mouseClick(widget<QAbstractButton>("pushButton"), Qt::LeftButton);
         QVERIFY(waitUntil([&] { return !widget<QLabel>("label_37")->text().isEmpty(); }, 10000));
         if (status() == QLatin1String("Alarm") || sim()->state() == GrblSimulator::State::Alarm)
