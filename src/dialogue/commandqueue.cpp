@@ -86,6 +86,20 @@ bool CommandLists::canSendNext(bool toolChangeHold) const
         && fitsControllerBuffer(bufferLength(), m_commandQueue.head());
 }
 
+bool CommandLists::moveFirstCommandAheadOfRows(CommandEntry *moved)
+{
+    for (int i = 0; i < m_commandQueue.size(); ++i) {
+        if (m_commandQueue.at(i).tableIndex >= 0)
+            continue;
+        if (!fitsControllerBuffer(bufferLength(), m_commandQueue.at(i)))
+            return false;
+        *moved = m_commandQueue.takeAt(i);
+        m_sentCommands.enqueue(*moved);
+        return true;
+    }
+    return false;
+}
+
 CommandEntry CommandLists::moveNextToSent()
 {
     const CommandEntry entry = m_commandQueue.dequeue();

@@ -82,6 +82,9 @@ public:
     // Removes and returns the head of commandQueue without writing it (a row kept back).
     // Only valid when commandQueue is not empty.
     CommandEntry takeNextQueued() { return m_commandQueue.dequeue(); }
+    // While the job's rows wait (a tool change): writes the first queued entry that is no
+    // program row, when it fits the controller's buffer; false when there is none to write.
+    bool moveFirstCommandAheadOfRows(CommandEntry *moved);
 
     // The oldest unanswered command; only valid when sentCommands is not empty.
     const CommandEntry &head() const { return m_sentCommands.head(); }

@@ -17,6 +17,22 @@ QStringList commandListParts(const QString &text);
 
 // ---- Work zero
 
+// How the zero buttons set the work zero: a G92 offset, which a controller reset clears, or
+// the active coordinate system's offset (G10 L20 P0), which the controller keeps.
+enum class ZeroingMethod { G92 = 0, CoordinateSystem = 1 };
+
+// The command that makes the current position read position on axis (0 X, 1 Y, 2 Z).
+QString workZeroCommand(ZeroingMethod method, int axis, double position);
+
+// The active coordinate system of a parser state line ("G54" … "G59"); "G54" when the line
+// names none.
+QString activeCoordinateSystem(const QString &parserState);
+
+// The offsets the zero buttons keep: the G92 line of a "$#" reply, or the line of the active
+// coordinate system; empty when the reply lacks it.
+std::optional<std::array<double, 3>> zeroOffsets(const QString &response, ZeroingMethod method,
+                                                 const QString &activeSystem);
+
 // The three G92 offsets of a "$#" reply ("[G92:1.000,2.000,0.000]"), as reported; empty
 // when the reply has no G92 line.
 std::optional<std::array<double, 3>> g92Offsets(const QString &response);
@@ -33,7 +49,8 @@ struct ZeroRequests
 };
 
 // "Restore origin: %1, %2, %3\n" (translatable), the stored origin after a "$#" reply.
-QString restoreOriginToolTip(const std::array<double, 3> &stored);
+QString restoreOriginToolTip(const std::array<double, 3> &stored,
+                              ZeroingMethod method = ZeroingMethod::G92);
 
 // ---- Restore origin
 
@@ -43,10 +60,15 @@ struct RestoreOrigin
     std::array<double, 3> stored{};            // mm
     bool moveOnRestore = false;
     int restoreMode = 0;                       // 0 plane (XY), 1 space (XYZ)
+    // The offsets under the G92 one (coordinate system and tool length, mm): the G92 is
+    // reckoned on top of them, so they stay in force.
+    std::array<double, 3> baseOffset{};
+    ZeroingMethod method = ZeroingMethod::G92;
 };
 
-// "G21", the move to the machine position in machine coordinates, the G92 that puts the
-// stored origin back, and the move to it when asked for.
+// G92: "G21", the move to the machine position in machine coordinates, the G92 that puts the
+// stored origin back. Coordinate system: "G21" and the G10 L2 P0 that writes the stored
+// offsets back. Then the move to the origin when asked for.
 QStringList restoreOriginCommands(const RestoreOrigin &restore);
 
 // ---- Coordinate systems

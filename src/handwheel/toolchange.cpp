@@ -2,6 +2,9 @@
 
 #include "dialogue/commandqueue.h"
 
+#include <QCoreApplication>
+#include <QRegularExpression>
+
 ControllerFirmware firmwareOfBanner(const QString &banner)
 {
     return banner.toUpper().contains(QLatin1String("GRBLHAL")) ? ControllerFirmware::GrblHal
@@ -49,4 +52,30 @@ void ToolChangePrompt::answered()
 void ToolChangePrompt::release()
 {
     *this = ToolChangePrompt();
+}
+
+void ToolChangeTool::rowPassed(int row, const QString &command)
+{
+    // A comment may name anything; only the words of the row count.
+    QString words = command.toUpper();
+    words.remove(QRegularExpression(QStringLiteral("\\(.*?\\)|;.*$")));
+    static const QRegularExpression toolWord(QStringLiteral("T\\s*(\\d+)"));
+    const QRegularExpressionMatch match = toolWord.match(words);
+    if (match.hasMatch())
+        m_tool = QStringLiteral("T") + QString::number(match.captured(1).toInt());
+    if (isToolChangeCommand(words, true))
+        m_row = row;
+}
+
+QString toolChangePromptText(const QString &tool, int row)
+{
+    const QString where = row >= 0 ? QCoreApplication::translate("frmMain", "row %1").arg(row + 1)
+                                   : QCoreApplication::translate("frmMain", "this row");
+    if (tool.isEmpty())
+        return QCoreApplication::translate("frmMain",
+                                           "Tool change at %1: change the tool, set its zero, then press Continue.")
+            .arg(where);
+    return QCoreApplication::translate("frmMain",
+                                       "Tool change at %1: put in tool %2, set its zero, then press Continue.")
+        .arg(where, tool);
 }

@@ -16,6 +16,25 @@ ControllerFirmware firmwareOfBanner(const QString &banner);
 // useM6 setting on) for a controller that would reject it.
 bool keepsToolChangeRowBack(const QString &command, bool useM6, ControllerFirmware firmware);
 
+// The tool and the row the operator is asked to change for: the T word of the tool change
+// row, or the last T word of the rows before it.
+class ToolChangeTool
+{
+public:
+    // Every program row as it is written or kept back, in order (row from 0).
+    void rowPassed(int row, const QString &command);
+    QString tool() const { return m_tool; }   // "T3", or empty when no row named one
+    int row() const { return m_row; }         // the last tool change row, or -1
+    void forget() { *this = ToolChangeTool(); }
+
+private:
+    QString m_tool;
+    int m_row = -1;
+};
+
+// What the tool change prompt says for the tool ("T3", or empty) and the row (from 0).
+QString toolChangePromptText(const QString &tool, int row);
+
 // When the "Confirm tool change" box opens, fed with every status report.
 class ToolChangePrompt
 {

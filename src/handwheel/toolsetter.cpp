@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryFile>
 #include <QTextCodec>
@@ -159,4 +160,10 @@ TouchOffSequence::Outcome TouchOffSequence::onControllerLine(const QString &line
         return Outcome::Failed;
     }
     return Outcome::None;
+}
+
+QString distanceModeOf(const QString &parserState)
+{
+    static const QRegularExpression relative(QStringLiteral("\\bG91\\b"));
+    return relative.match(parserState).hasMatch() ? QStringLiteral("G91") : QStringLiteral("G90");
 }

@@ -42,6 +42,10 @@ private:
     QString m_userFolder;
 };
 
+// "G91" when the parser state line shows relative distances, else "G90": the mode the
+// touch-off's own relative moves leave behind unless it is put back.
+QString distanceModeOf(const QString &parserState);
+
 // The touch-off: two probing moves, then the work Z is set to the block height. Probe reports
 // are counted only while a sequence runs; the second success finishes it, and an alarm, an
 // error reply or a failed probe during it ends it as failed, so that no later, unrelated

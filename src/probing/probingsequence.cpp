@@ -391,16 +391,16 @@ Result Sequence::computeResult() const
     return result;
 }
 
-QString zeroCommand(const Result &result, const Position &machine, bool inches)
+std::array<std::optional<double>, 3> zeroPositions(const Result &result, const Position &machine, bool inches)
 {
-    QString command = QStringLiteral("G92");
+    std::array<std::optional<double>, 3> positions;
     for (int axis = axisX; axis <= axisZ; ++axis) {
         if (!result.measured[axis])
             continue;
         const double millimetres = machine.axes[axis] - result.position.axes[axis];
-        command += axisLetter(axis) + (inches ? QString::number(millimetres / 25.4, 'f', 4) : number(millimetres));
+        positions[axis] = inches ? millimetres / 25.4 : millimetres;
     }
-    return command;
+    return positions;
 }
 
 } // namespace Probing

@@ -90,9 +90,9 @@ struct Result
     double spread = 0.0; // the largest spread between a fast and a slow touch
 };
 
-// The G92 command that puts the work zero of the measured axes at the result, for a machine
-// now at machine (millimetres); in inches when the parser is in G20.
-QString zeroCommand(const Result &result, const Position &machine, bool inches);
+// The work position each measured axis takes so that its zero lies at the result, for a
+// machine now at machine (millimetres); in inches when the parser is in G20.
+std::array<std::optional<double>, 3> zeroPositions(const Result &result, const Position &machine, bool inches);
 
 class Sequence
 {

@@ -5,7 +5,11 @@
 #include "widgets/colorpicker.h"
 #include "dialogue/logging.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QMetaProperty>
+#include <QShowEvent>
 #include <QDebug>
 #include <QGroupBox>
 #include <QIntValidator>
@@ -95,6 +99,8 @@ QString frmSettings::defaultIpAddress()
 void frmSettings::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    if (!event->spontaneous())
+        keepFieldValues();
     ui->scrollSettings->updateMinimumWidth();
 }
 
@@ -147,6 +153,43 @@ void frmSettings::onScrollBarValueChanged(int)
     }
 }
 
+// Each field by its user property (text, checked, value, current text) or its colour.
+static QByteArray fieldProperty(const QWidget *field)
+{
+    if (field->metaObject()->indexOfProperty("color") >= 0)
+        return QByteArrayLiteral("color");
+    const QMetaProperty user = field->metaObject()->userProperty();
+    return user.isValid() && user.isWritable() ? QByteArray(user.name()) : QByteArray();
+}
+
+void frmSettings::keepFieldValues()
+{
+    keptFieldValues.clear();
+    const auto fields = findChildren<QWidget *>();
+    for (QWidget *field : fields) {
+        // A spin box's own line edit follows its box.
+        if (qobject_cast<QAbstractSpinBox *>(field->parentWidget()) || qobject_cast<QComboBox *>(field->parentWidget()))
+            continue;
+        const QByteArray property = fieldProperty(field);
+        if (!property.isEmpty())
+            keptFieldValues.append({field, field->property(property.constData())});
+    }
+}
+
+void frmSettings::restoreKeptFieldValues()
+{
+    for (const auto &[field, value] : qAsConst(keptFieldValues)) {
+        if (field)
+            field->setProperty(fieldProperty(field).constData(), value);
+    }
+}
+
+void frmSettings::reject()
+{
+    restoreKeptFieldValues();
+    QDialog::reject();
+}
+
 void frmSettings::on_cmdOK_clicked()
 {
     accept();
@@ -170,8 +213,8 @@ void frmSettings::on_cmdDefaults_clicked()
 // user commands are left as they are.
 void frmSettings::resetToDefaults()
 {
+    // The connection (address, interface, port) is the machine's, not a preference.
     setIgnoreErrors(false);
-    setIpAddress(defaultIpAddress());
     setQueryStateTime(40);
     setRapidSpeed(2000);
     setAcceleration(100);
@@ -184,6 +227,7 @@ void frmSettings::resetToDefaults()
     setSafePositionCommand(QStringLiteral("G21G90; G53G0Z0"));
     setMoveOnRestore(false);
     setRestoreMode(0);
+    setZeroingMethod(ManualCommands::ZeroingMethod::G92);
     setHeightmapProbingFeed(10);
     setUnits(0);
 
@@ -346,6 +390,14 @@ bool frmSettings::moveOnRestore() const { return ui->chkMoveOnRestore->isChecked
 void frmSettings::setMoveOnRestore(bool move) { ui->chkMoveOnRestore->setChecked(move); }
 int frmSettings::restoreMode() const { return ui->cboRestoreMode->currentIndex(); }
 void frmSettings::setRestoreMode(int mode) { selectIndexOrFirst(ui->cboRestoreMode, mode); }
+ManualCommands::ZeroingMethod frmSettings::zeroingMethod() const
+{
+    return ManualCommands::ZeroingMethod(ui->cboZeroingMethod->currentIndex());
+}
+void frmSettings::setZeroingMethod(ManualCommands::ZeroingMethod method)
+{
+    selectIndexOrFirst(ui->cboZeroingMethod, int(method));
+}
 
 QString frmSettings::userCommands(int i) const
 {

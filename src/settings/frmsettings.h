@@ -1,6 +1,11 @@
 #pragma once
 
+#include "dialogue/manualcommands.h"
+
 #include <QColor>
+#include <QPair>
+#include <QPointer>
+#include <QVariant>
 #include <QDialog>
 #include <QStringList>
 
@@ -74,6 +79,9 @@ public:
     // 0 plane (XY), 1 space (XYZ).
     int restoreMode() const;
     void setRestoreMode(int mode);
+    // How the zero buttons (and every other zeroing of the window) set the work zero.
+    ManualCommands::ZeroingMethod zeroingMethod() const;
+    void setZeroingMethod(ManualCommands::ZeroingMethod method);
 
     // ---- User commands, i = 0 … 3
     QString userCommands(int i) const;
@@ -160,6 +168,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Cancel, Escape and the close button: every field back to what it was at the opening.
+    void reject() override;
 
 private slots:
     void on_listCategories_currentRowChanged(int row);
@@ -176,6 +186,11 @@ private slots:
     void onScrollBarValueChanged(int value);
 
 private:
+    void keepFieldValues();
+    void restoreKeptFieldValues();
+
+    QList<QPair<QPointer<QWidget>, QVariant>> keptFieldValues;   // taken when the dialog shows
+
     void makeEnablingLinks();
     void resetToDefaults();
     void finishNetworkTest(bool reached);

@@ -3,6 +3,9 @@
 #include "window/frmmain.h"
 #include "ui_frmmain.h"
 
+#include "dialogue/controlrules.h"
+#include "widgets/wheelguard.h"
+
 #include "dialogue/taskbarprogress.h"
 #include "link/machinelink.h"
 #include "settings/frmsettings.h"
@@ -29,6 +32,7 @@ frmMain::frmMain(QWidget *parent)
     , ui(new Ui::frmMain)
     , controllerTcpPort(MachineLink::controllerTcpPort)
 {
+    WheelGuard::installOnce();
     timerUpdateSpindleParser.setInterval(500);
     timerStatusQuery.setInterval(200);
     timerProcessData.setInterval(10);
@@ -201,6 +205,9 @@ void frmMain::onProcessData()
 void frmMain::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    // The splitter's sizes exist only now that it is laid out.
+    if (!event->spontaneous() && !heightMapMode)
+        ui->chkAutoScroll->setVisible(ui->splitter->sizes().value(1) != 0);
     placeVisualizerButtons();
     ui->glwVisualizer->setRepaintEnabled(true);
     adjustCheckBoxTexts();
@@ -313,8 +320,6 @@ void frmMain::updateControlsState()
     ui->grpControl->setEnabled(open);
     ui->widgetSpindle->setEnabled(open);
     ui->cmdCommandSend->setEnabled(open);
-    ui->widgetUserCommands->setEnabled(open && !job);
-    ui->widgetJog->setEnabled(open && !job);
     ui->cboCommand->setEnabled(open && !ui->chkKeyboardControl->isChecked());
     for (int tab = 1; tab <= 3; ++tab)
         ui->tabWidget->setTabEnabled(tab, open);
@@ -325,12 +330,8 @@ void frmMain::updateControlsState()
     updateToolSetterControls();
     updateControllerSettingsControls();
 
-    for (QWidget *button : {static_cast<QWidget *>(ui->cmdHome), static_cast<QWidget *>(ui->cmdTouch),
-                            static_cast<QWidget *>(ui->cmdZeroX), static_cast<QWidget *>(ui->cmdZeroY),
-                            static_cast<QWidget *>(ui->cmdZeroZ), static_cast<QWidget *>(ui->cmdRestoreOrigin),
-                            static_cast<QWidget *>(ui->cmdSafePosition), static_cast<QWidget *>(ui->cmdUnlock),
-                            static_cast<QWidget *>(ui->cmdSpindle)})
-        button->setEnabled(!job);
+    ui->cmdSpindle->setEnabled(!job);
+    applyControlRules(lastStatus);
 
     ui->cmdFileOpen->setEnabled(!job);
     ui->cmdFileReset->setEnabled(!job && rows > 1);
@@ -360,4 +361,22 @@ void frmMain::updateControlsState()
     }
     updateHeightMapControlsState();
     setJogSelectorsEditable(!ui->chkKeyboardControl->isChecked());
+}
+
+void frmMain::applyControlRules(int state)
+{
+    ControlRules::Situation situation;
+    situation.linkOpen = MachineLink::isOpen();
+    situation.jobRunning = jobRunning;
+    situation.toolChangeWaiting = toolChangeWaiting();
+    situation.state = state;
+    const ControlRules::Enabled enabled = ControlRules::enabledControls(situation);
+    ui->widgetJog->setEnabled(enabled.jog);
+    ui->widgetUserCommands->setEnabled(enabled.userCommands);
+    for (QWidget *button : {static_cast<QWidget *>(ui->cmdTouch), static_cast<QWidget *>(ui->cmdZeroX),
+                            static_cast<QWidget *>(ui->cmdZeroY), static_cast<QWidget *>(ui->cmdZeroZ),
+                            static_cast<QWidget *>(ui->cmdRestoreOrigin), static_cast<QWidget *>(ui->cmdSafePosition)})
+        button->setEnabled(enabled.workZero);
+    ui->cmdHome->setEnabled(enabled.home);
+    ui->cmdUnlock->setEnabled(enabled.unlock);
 }

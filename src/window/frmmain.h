@@ -77,6 +77,8 @@ public:
 public:
     // Re-derives which controls are enabled from the connection and job state.
     void updateControlsState();
+    // The manual controls the controller takes in this state (and job, and tool change).
+    void applyControlRules(int state);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -234,6 +236,7 @@ private:
     ResetWatch resetWatch;
     QElapsedTimer dialogueClock;
     bool controllerSilentShown = false;
+    bool statusReportToConsole = false;   // "?" was typed into the console
     QString m_pinStateText;
     QString m_speedStateText;
 
@@ -505,6 +508,9 @@ public:
     void updateJogTitle();
     // A tool change ends a held Z jog: the tool is changed by hand meanwhile.
     void releaseZJog() { heldDirections.releaseAxis(2); }
+    // Makes the current position read position on axis (0 X, 1 Y, 2 Z) by the zeroing method
+    // of the settings, and keeps the resulting offset as the origin to restore.
+    void setWorkPosition(int axis, double position);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -583,7 +589,9 @@ private:
     // The settings apply step: tips and enabled state of the user buttons.
     void applyUserCommandButtons();
     void queueCommandList(const QString &text);
-    void zeroAxis(int axis);
+    ManualCommands::RestoreOrigin originToRestore() const;
+    // Called once the controller is Idle after a reset, and before a job's first row.
+    void restoreOriginAfterReset();
 
     // Called by the reply processor: the reactions to replies of manual commands.
     void followManualReply(const CommandEntry &head);
@@ -596,6 +604,7 @@ private:
     bool jogCancelOnReply = false;      // cancel once the segments still on their way are answered
     bool absoluteCoordinates = false;   // the "$G" reply of keyboard control showed G90
     ManualCommands::ZeroRequests zeroRequests;
+    bool originRestoreDue = false;      // a reset cleared the G92 offset
 
     // ---- Layout: panels, console, splitters (frmmain_layout.cpp)
 public:
@@ -659,6 +668,16 @@ private:
     // (the heightmap's recomputation) until every value has arrived.
     bool settingsLoading = false;
 
+    // ---- Refusals shown where the operator looks (frmmain_refusals.cpp)
+public:
+    // The text of the refusal box while it shows, else empty.
+    QString lastRefusal() const;
+
+private:
+    void showRefusal(const QString &text);
+
+    QMessageBox *refusalBox = nullptr;   // child of the window, made at the first refusal
+
     // ---- Handwheel, tool setter and tool change
     // The pendant's port and its lines (frmmain_handwheel.cpp)
 private slots:
@@ -669,7 +688,8 @@ private:
     void onHandwheelPortError(QSerialPort::SerialPortError error);
     void showHandwheelState();
     void serveHandwheel();
-    void shoulun_jiexi(const QString &line);
+    // One pendant line through the keys; false when it is none of them.
+    bool shoulun_jiexi(const QString &line);
     void passHandwheelLine(const QString &line);
     void applyPendantAction(const PendantAction &action, bool echo);
     PendantKeys pendantKeys() const;
@@ -689,21 +709,32 @@ private:
     void updateToolSetterControls();
     void followToolSetterOnLine(const QString &line);
     void cancelTouchOff();
+    // Called once the controller is Idle: the distance mode a failed touch-off left.
+    void restoreDistanceModeAfterTouchOff();
 
     TouchOffSequence toolSetter;
+    QString touchOffDistanceMode = QStringLiteral("G90");   // as it was before the touch-off
+    bool touchOffModeRestoreDue = false;
 
     // The tool change stop (frmmain_toolchange.cpp)
 private:
     void keepToolChangeRowBack(const CommandEntry &row);
+    // The job's rows wait; the operator's jogs, zeroing and touch-off go ahead of them.
+    void sendManualCommandsDuringToolChange();
     void followToolChangeOnReport(int state);
     void showToolChangeBox();
+    QWidget *makeToolChangePrompt();
     void finishToolChange(bool confirmed);
+    void abortAtToolChange();
     void releaseToolChangeHold();
+    // True while the operator is asked to change the tool: the job holds, manual control works.
+    bool toolChangeWaiting() const { return toolChangePrompt.isBoxOpen(); }
 
     ControllerFirmware controllerFirmware = ControllerFirmware::Grbl;   // from the last banner
     ToolChangePrompt toolChangePrompt;
+    ToolChangeTool toolChangeTool;
     CommandEntry keptBackToolChangeRow;
-    QMessageBox *toolChangeBox = nullptr;   // while the box is open
+    QWidget *toolChangeBox = nullptr;   // the non-modal prompt, child of the window
 
     // ---- The controller's own settings dialog (frmmain_controllersettings.cpp)
 public:

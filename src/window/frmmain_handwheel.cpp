@@ -66,25 +66,24 @@ void frmMain::serveHandwheel()
 {
     if (!handwheelPort.isOpen() || !MachineLink::isOpen())
         return;
-    const bool decoded = MachineLink::linkInterface() == LinkInterface::Serial;
-    if (!decoded && !jobTransferred) {
-        handwheelPort.clear();
-        return;
-    }
+    const bool serial = MachineLink::linkInterface() == LinkInterface::Serial;
     // Every complete line is taken: one left for the next tick would be overtaken by the
-    // lines behind it.
+    // lines behind it. The keys work on every link (a network link passed "1X+" on as text).
     while (handwheelPort.canReadLine()) {
         const QString line = pendantLineText(handwheelPort.readLine());
-        if (decoded)
-            shoulun_jiexi(line);
-        else
+        if (shoulun_jiexi(line) || serial)
+            continue;
+        // A line no key makes goes on raw over a network link, never into a running job.
+        if (jobTransferred)
             passHandwheelLine(line);
     }
 }
 
-void frmMain::shoulun_jiexi(const QString &line)
+bool frmMain::shoulun_jiexi(const QString &line)
 {
-    applyPendantAction(pendantDecoder.decode(line, pendantKeys()), m_settings->showUICommands());
+    const PendantAction action = pendantDecoder.decode(line, pendantKeys());
+    applyPendantAction(action, m_settings->showUICommands());
+    return action.kind != PendantAction::Kind::Nothing;
 }
 
 void frmMain::passHandwheelLine(const QString &line)

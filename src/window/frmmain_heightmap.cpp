@@ -223,7 +223,7 @@ bool frmMain::refuseProbingWithoutFeed()
 {
     if (!heightMapMode || m_settings->heightmapProbingFeed() > 0)
         return false;
-    appendConsoleLine(tr("The heightmap probing feed is 0: set \"Heightmap probing feed\" in the settings before probing."));
+    showRefusal(tr("The heightmap probing feed is 0: set \"Heightmap probing feed\" in the settings before probing."));
     return true;
 }
 

@@ -40,7 +40,7 @@ bool frmMain::refuseJobStart()
     if (decision != JobStart::Start) {
         const QString why = jobStartRefusalText(decision);
         if (!why.isEmpty())
-            appendConsoleLine(why);
+            showRefusal(why);
         return true;
     }
     return refuseRowsTooLong() || refuseProbingWithoutFeed();
@@ -54,11 +54,13 @@ void frmMain::beginJob(int startRow)
     jobRunning = true;
     programEndQueued = false;
     jobDoneWatch.jobStarted();
+    toolChangeTool.forget();
 
     storedKeyboardControl = ui->chkKeyboardControl->isChecked();
     ui->chkKeyboardControl->setChecked(false);
 
     saveParserState();
+    restoreOriginAfterReset();
 
     if (taskbarProgress) {
         taskbarProgress->setMaximum(currentModel->rowCount() - 2);
@@ -82,8 +84,8 @@ bool frmMain::refuseRowsTooLong()
 {
     for (int row = 0; row < currentModel->rowCount() - 1; ++row) {
         if (exceedsControllerBuffer(currentModel->command(row))) {
-            appendConsoleLine(tr("Row %1 is longer than the controller's buffer allows: the job was not started.")
-                                  .arg(row + 1));
+            showRefusal(tr("Row %1 is longer than the controller's buffer allows: the job was not started.")
+                            .arg(row + 1));
             return true;
         }
     }

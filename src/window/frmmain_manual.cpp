@@ -4,6 +4,7 @@
 #include "window/frmmain.h"
 #include "ui_frmmain.h"
 
+#include "dialogue/controllerframes.h"
 #include "dialogue/overriderules.h"
 #include "link/machinelink.h"
 #include "settings/frmsettings.h"
@@ -25,6 +26,8 @@ using JogRules::Rotary;
 namespace {
 
 constexpr char jogCancelByte = char(0x85);
+// GRBL answers "$H" with it while homing is off ($22=0).
+constexpr int settingDisabledError = 5;
 
 bool isUserCommandButton(const QObject *object)
 {
@@ -478,22 +481,21 @@ void frmMain::on_cmdUnlock_clicked()
     sendCommand(QStringLiteral("$X"), PlainCommandMarker, m_settings->showUICommands());
 }
 
-void frmMain::zeroAxis(int axis)
+void frmMain::setWorkPosition(int axis, double position)
 {
     // A request whose "$#" is dropped would be served by the next axis' reply, storing
     // that axis' offset in its place.
     if (!MachineLink::isOpen() || !controllerReady)
         return;
-    static const char letters[] = "XYZ";
     zeroRequests.request(axis);
-    sendCommand(QStringLiteral("G92") + QLatin1Char(letters[axis]) + QLatin1Char('0'), PlainCommandMarker,
+    sendCommand(ManualCommands::workZeroCommand(m_settings->zeroingMethod(), axis, position), PlainCommandMarker,
                 m_settings->showUICommands());
     sendCommand(QStringLiteral("$#"), QuietReplyMarker, m_settings->showUICommands());
 }
 
-void frmMain::on_cmdZeroX_clicked() { zeroAxis(0); }
-void frmMain::on_cmdZeroY_clicked() { zeroAxis(1); }
-void frmMain::on_cmdZeroZ_clicked() { zeroAxis(2); }
+void frmMain::on_cmdZeroX_clicked() { setWorkPosition(0, 0); }
+void frmMain::on_cmdZeroY_clicked() { setWorkPosition(1, 0); }
+void frmMain::on_cmdZeroZ_clicked() { setWorkPosition(2, 0); }
 
 void frmMain::on_cmdTouch_clicked()
 {
@@ -505,7 +507,7 @@ void frmMain::on_cmdSafePosition_clicked()
     queueCommandList(m_settings->safePositionCommand());
 }
 
-void frmMain::on_cmdRestoreOrigin_clicked()
+ManualCommands::RestoreOrigin frmMain::originToRestore() const
 {
     ManualCommands::RestoreOrigin restore;
     restore.machinePosition = {toMetric(ui->txtMPosX->text().toDouble()), toMetric(ui->txtMPosY->text().toDouble()),
@@ -513,8 +515,36 @@ void frmMain::on_cmdRestoreOrigin_clicked()
     restore.stored = {storedX, storedY, storedZ};
     restore.moveOnRestore = m_settings->moveOnRestore();
     restore.restoreMode = m_settings->restoreMode();
-    for (const QString &command : ManualCommands::restoreOriginCommands(restore))
+    restore.method = m_settings->zeroingMethod();
+    return restore;
+}
+
+void frmMain::on_cmdRestoreOrigin_clicked()
+{
+    for (const QString &command : ManualCommands::restoreOriginCommands(originToRestore()))
         sendCommand(command, PlainCommandMarker, m_settings->showUICommands());
+}
+
+// A reset clears the G92 offset, and a job started now would cut at the machine's zero. The
+// offsets the reset leaves (the coordinate system's) stay in force under the restored G92.
+void frmMain::restoreOriginAfterReset()
+{
+    if (!originRestoreDue || !controllerReady || m_settings->zeroingMethod() != ManualCommands::ZeroingMethod::G92)
+        return;
+    originRestoreDue = false;
+    // The reset left no G92 offset: a zero origin is already in place.
+    if (storedX == 0 && storedY == 0 && storedZ == 0)
+        return;
+    ManualCommands::RestoreOrigin restore = originToRestore();
+    restore.moveOnRestore = false;
+    for (int axis = 0; axis < 3; ++axis)
+        restore.baseOffset[axis] = toMetric(controllerStatus.workOffset.values[axis]);
+    for (const QString &command : ManualCommands::restoreOriginCommands(restore))
+        sendCommand(command, PlainCommandMarker, false);
+    appendConsoleLine(tr("Work zero restored after the reset: G92 %1, %2, %3")
+                          .arg(storedX, 0, 'g', 6)
+                          .arg(storedY, 0, 'g', 6)
+                          .arg(storedZ, 0, 'g', 6));
 }
 
 void frmMain::on_btnSetCoord_clicked()
@@ -549,6 +579,9 @@ void frmMain::followManualReply(const CommandEntry &head)
         followOffsetsReply();
     if ((head.command == QLatin1String("$H") || head.command == QLatin1String("$T")) && homingInProgress)
         homingInProgress = false;
+    if (head.command == QLatin1String("$H") && replyErrorNumber(response) == settingDisabledError)
+        showRefusal(tr("HOME: homing is off on the controller ($22=0). Turn it on with $22=1 once the machine "
+                       "has its homing switches."));
 }
 
 void frmMain::followJogReply(const CommandEntry &head)
@@ -568,13 +601,15 @@ void frmMain::followJogReply(const CommandEntry &head)
 void frmMain::followOffsetsReply()
 {
     qCDebug(lcWindow) << "Received offsets:" << response;
-    const std::optional<std::array<double, 3>> offsets = ManualCommands::g92Offsets(response);
+    const ManualCommands::ZeroingMethod method = m_settings->zeroingMethod();
+    const std::optional<std::array<double, 3>> offsets =
+        ManualCommands::zeroOffsets(response, method, ManualCommands::activeCoordinateSystem(parserStateLine));
     if (!offsets)
         return;
     double *stored[] = {&storedX, &storedY, &storedZ};
     if (const std::optional<int> axis = zeroRequests.serveFirst())
         *stored[*axis] = toMetric((*offsets)[*axis]);
-    ui->cmdRestoreOrigin->setToolTip(ManualCommands::restoreOriginToolTip({storedX, storedY, storedZ}));
+    ui->cmdRestoreOrigin->setToolTip(ManualCommands::restoreOriginToolTip({storedX, storedY, storedZ}, method));
 }
 
 // The controller's programmed spindle speed, from the S word of a parser state reply.

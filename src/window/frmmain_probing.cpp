@@ -185,13 +185,18 @@ void frmMain::setProbedZero()
     probingDialog->showStatus(tr("Work zero set."));
 }
 
+// By the zeroing method of the zero buttons, which also keep the offset for "Origin".
 void frmMain::applyProbedZero(const Result &result)
 {
     Position machine;
     for (int axis = axisX; axis <= axisZ; ++axis)
         machine.axes[axis] = toMetric(controllerStatus.machinePosition.values[axis]);
     const bool inches = probingSequence->restoreCommand().contains(QLatin1String("G20"));
-    sendCommand(zeroCommand(result, machine, inches), PlainCommandMarker, true);
+    const std::array<std::optional<double>, 3> positions = zeroPositions(result, machine, inches);
+    for (int axis = axisX; axis <= axisZ; ++axis) {
+        if (positions[axis])
+            setWorkPosition(axis, *positions[axis]);
+    }
 }
 
 void frmMain::loadProbingSettings(QSettings &set)

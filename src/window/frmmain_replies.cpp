@@ -24,7 +24,9 @@ constexpr char softResetByte = 0x18;
 void frmMain::resetController()
 {
     qCDebug(lcWindow) << "GRBL Reset";
-    ui->txtConsole->clear();
+    // The history stays: the errors of a stopped job are read after the Stop.
+    if (!ui->txtConsole->document()->isEmpty())
+        appendConsoleLine(tr("---------- controller reset ----------"));
     const int consoleIndex = m_settings->showUICommands() ? appendConsoleLine(tr("连接成功")) : -1;
     beginControllerReset(consoleIndex);
     updateControlsState();
@@ -43,6 +45,7 @@ void frmMain::beginControllerReset(int consoleIndex)
     resetPending = true;
     homingInProgress = false;
     controllerReady = false;
+    originRestoreDue = true;
     lastStatus = -1;
     statusPoll.reset();
     controllerSilentShown = false;
@@ -169,7 +172,9 @@ void frmMain::completeReply(const CommandEntry &head)
 
     if (response.toUpper().contains(QLatin1String("ERROR"))) {
         qCDebug(lcWindow) << "Error: " << replyErrorNumber(response);
-        appendConsoleLine(errorConsoleLine(response));
+        // Without its echo above it, the error would not say which command it answers.
+        appendConsoleLine(head.consoleIndex < 0 ? tr("%1 (%2)").arg(errorConsoleLine(response), head.command)
+                                                : errorConsoleLine(response));
     }
     if (head.command.contains(QLatin1String("M30"))) {
         // The rows marked so far, and autoscroll with them, come first: row 0 is the last word.

@@ -48,13 +48,20 @@ void frmMain::sendCommands(int most)
     for (int sent = 0; sent < most; ++sent) {
         if (commands.commandQueue().isEmpty() || !MachineLink::isOpen())
             return;
+        if (toolChangeHold) {
+            sendManualCommandsDuringToolChange();
+            return;
+        }
         if (!commands.canSendNext(senderHeld()))
             return;
         if (keepsToolChangeRowBack(commands.commandQueue().head().command, m_settings->useM6(), controllerFirmware)) {
+            toolChangeTool.rowPassed(commands.commandQueue().head().tableIndex, commands.commandQueue().head().command);
             keepToolChangeRowBack(commands.takeNextQueued());
             return;
         }
         const CommandEntry entry = commands.moveNextToSent();
+        if (entry.tableIndex >= 0)
+            toolChangeTool.rowPassed(entry.tableIndex, entry.command);
         if (sentCommandEffects(entry).programEndQueued)
             programEndQueued = true;
         writeCommandLine(entry);
@@ -122,6 +129,13 @@ void frmMain::sendTypedCommand(const QString &text)
 {
     if (MachineLink::isOpen() && !controllerReady) {
         appendConsoleLine(tr("%1: not sent, the controller has not answered its reset yet.").arg(text));
+        return;
+    }
+    // The controller answers "?" with a status report, which the console shows in its place.
+    if (text.trimmed() == QLatin1String("?")) {
+        appendConsoleLine(text);
+        statusReportToConsole = true;
+        sendControlPacket('?');
         return;
     }
     sendCommand(text, PlainCommandMarker, true);

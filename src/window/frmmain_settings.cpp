@@ -159,7 +159,8 @@ void frmMain::loadSettings()
     ui->cboCommand->addItems(read.textList(QStringLiteral("recentCommands")));
     ui->cboCommand->setCurrentIndex(-1);
     settingsLoading = false;
-    connect(m_settings, &QDialog::finished, this, &frmMain::onSettingsDialogClosed);
+    // Cancel and the close button apply nothing: the dialog has put its fields back.
+    connect(m_settings, &QDialog::accepted, this, &frmMain::onSettingsDialogClosed);
 }
 
 // The keys the dialog's widgets hold, from fontSize to the panel switches.
@@ -184,6 +185,7 @@ void frmMain::loadDialogSettings(const SettingsReader &read)
     s->setDrawModeVectors(read.boolean(QStringLiteral("drawModeVectors"), true));
     s->setMoveOnRestore(read.boolean(QStringLiteral("moveOnRestore"), false));
     s->setRestoreMode(read.integer(QStringLiteral("restoreMode"), 0));
+    s->setZeroingMethod(ManualCommands::ZeroingMethod(read.integer(QStringLiteral("zeroingMethod"), 0)));
     s->setLineWidth(read.number(QStringLiteral("lineWidth"), 1));
     s->setArcLength(read.number(QStringLiteral("arcLength"), 0));
     s->setArcDegree(read.number(QStringLiteral("arcDegree"), 0));
@@ -235,7 +237,11 @@ void frmMain::loadStoredOrigin(const SettingsReader &read)
     storedX = read.number(QStringLiteral("storedX"), 0);
     storedY = read.number(QStringLiteral("storedY"), 0);
     storedZ = read.number(QStringLiteral("storedZ"), 0);
-    ui->cmdRestoreOrigin->setToolTip(tr("Restore origin:\n%1, %2, %3").arg(storedX).arg(storedY).arg(storedZ));
+    if (m_settings->zeroingMethod() == ManualCommands::ZeroingMethod::G92)
+        ui->cmdRestoreOrigin->setToolTip(tr("Restore origin:\n%1, %2, %3").arg(storedX).arg(storedY).arg(storedZ));
+    else
+        ui->cmdRestoreOrigin->setToolTip(ManualCommands::restoreOriginToolTip({storedX, storedY, storedZ},
+                                                                              m_settings->zeroingMethod()));
 }
 
 void frmMain::loadWindowGeometry(const SettingsReader &read)
@@ -250,7 +256,9 @@ void frmMain::loadWindowGeometry(const SettingsReader &read)
         ui->splitter->setStretchFactor(0, 1);
         ui->splitter->setStretchFactor(1, 1);
     }
-    ui->chkAutoScroll->setVisible(ui->splitter->sizes().value(1) != 0);
+    // Without saved sizes the splitter has none until it is shown: the window decides then.
+    if (!splitterState.isEmpty())
+        ui->chkAutoScroll->setVisible(ui->splitter->sizes().value(1) != 0);
     adjustCheckBoxTexts();
     fitCommandLineHeight();
 }
@@ -475,6 +483,7 @@ void frmMain::saveDialogSettings(QSettings &set) const
     set.setValue(QStringLiteral("drawModeVectors"), s->drawModeVectors());
     set.setValue(QStringLiteral("moveOnRestore"), s->moveOnRestore());
     set.setValue(QStringLiteral("restoreMode"), s->restoreMode());
+    set.setValue(QStringLiteral("zeroingMethod"), int(s->zeroingMethod()));
     set.setValue(QStringLiteral("lineWidth"), s->lineWidth());
     set.setValue(QStringLiteral("arcLength"), s->arcLength());
     set.setValue(QStringLiteral("arcDegree"), s->arcDegree());

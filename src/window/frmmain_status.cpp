@@ -65,6 +65,10 @@ void frmMain::showSilentController()
 void frmMain::processStatusReport(const QString &line)
 {
     statusPoll.answered();
+    if (statusReportToConsole) {
+        statusReportToConsole = false;
+        appendConsoleLine(line);
+    }
     // After a silence the state is repainted whatever it is; the last state itself is kept,
     // so a job that ended meanwhile is still seen going from Run to Idle.
     const bool repaintState = controllerSilentShown;
@@ -111,6 +115,10 @@ void frmMain::processStatusReport(const QString &line)
     ui->glwVisualizer->setSpeedStateText(m_speedStateText);
 
     controllerStatus = status;
+    if (state == StateIdle && !jobRunning) {
+        restoreOriginAfterReset();
+        restoreDistanceModeAfterTouchOff();
+    }
     watchForLostReplies(state);
 }
 
@@ -125,12 +133,7 @@ void frmMain::showControllerState(int state)
 
 void frmMain::updateStateControls(int state)
 {
-    const bool idle = state == StateIdle;
-    for (QWidget *button : {static_cast<QWidget *>(ui->cmdRestoreOrigin), static_cast<QWidget *>(ui->cmdSafePosition),
-                            static_cast<QWidget *>(ui->cmdZeroX), static_cast<QWidget *>(ui->cmdZeroY),
-                            static_cast<QWidget *>(ui->cmdZeroZ), static_cast<QWidget *>(ui->cmdTouch)})
-        button->setEnabled(idle);
-    ui->cmdHome->setEnabled(idle || state == StateAlarm);
+    applyControlRules(state);
     ui->chkTestMode->setEnabled(state != StateRun && !jobRunning);
     ui->chkTestMode->setChecked(state == StateCheck);
     ui->cmdFilePause->setChecked(isHoldState(state));

@@ -56,7 +56,7 @@ bool frmMain::saveToolSetterFile()
 // would probe when the job ends.
 void frmMain::updateToolSetterControls()
 {
-    ui->pushButton->setEnabled(!jobRunning);
+    ui->pushButton->setEnabled(!jobRunning || toolChangeWaiting());
 }
 
 void frmMain::on_pushButton_clicked()
@@ -75,6 +75,8 @@ void frmMain::on_pushButton_clicked()
         return;
     }
     toolSetter.start();
+    touchOffDistanceMode = distanceModeOf(parserStateLine);
+    touchOffModeRestoreDue = false;
     sendCommand(ui->lineEdit_7->text(), PlainCommandMarker, true);
     sendCommand(QStringLiteral("G91G1Z1F200"), PlainCommandMarker, true);
     sendCommand(ui->lineEdit_8->text(), PlainCommandMarker, true);
@@ -87,10 +89,13 @@ void frmMain::followToolSetterOnLine(const QString &line)
         qCDebug(lcWindow) << "我是对刀成功";
         sendCommand(QStringLiteral("G92Z") + ui->lineEdit->text(), PlainCommandMarker, true);
         sendCommand(QStringLiteral("G91G1Z20F500"), PlainCommandMarker, true);
+        sendCommand(touchOffDistanceMode, PlainCommandMarker, true);
         ui->label_37->setText(tr("对刀成功!!"));
         return;
     case TouchOffSequence::Outcome::Failed:
         qCDebug(lcWindow) << "Touch-off failed:" << line;
+        // Refused in Alarm: put back once the controller takes G-code again.
+        touchOffModeRestoreDue = true;
         ui->label_37->setText(tr("对刀失败!") + QLatin1Char(' ') + line);
         return;
     case TouchOffSequence::Outcome::None:
@@ -98,8 +103,20 @@ void frmMain::followToolSetterOnLine(const QString &line)
     }
 }
 
+// The sequence's relative moves leave G91 behind; the operator's next typed move would run
+// relative to where the touch-off ended.
+void frmMain::restoreDistanceModeAfterTouchOff()
+{
+    if (!touchOffModeRestoreDue || !controllerReady)
+        return;
+    touchOffModeRestoreDue = false;
+    sendCommand(touchOffDistanceMode, PlainCommandMarker, true);
+}
+
 void frmMain::cancelTouchOff()
 {
+    // A reset puts the controller's modes back to their defaults itself.
+    touchOffModeRestoreDue = false;
     if (!toolSetter.isActive())
         return;
     toolSetter.cancel();

@@ -152,6 +152,30 @@ private:
 
     void typeCommand(const QString &text) { mirabel::test::typeCommand(*window, text); }
 
+    // The tool change prompt, once it shows; null when it never does.
+    QWidget *toolChangePrompt()
+    {
+        QWidget *prompt = nullptr;
+        waitUntil([&] {
+            prompt = window->findChild<QWidget *>(QStringLiteral("toolChangePrompt"));
+            return prompt && prompt->isVisible();
+        }, 10000);
+        return prompt && prompt->isVisible() ? prompt : nullptr;
+    }
+
+    bool promptSays(const QString &text)
+    {
+        QWidget *prompt = toolChangePrompt();
+        return prompt && prompt->findChild<QLabel *>(QStringLiteral("lblToolChangePrompt"))->text().contains(text);
+    }
+
+    void answerToolChange(const char *buttonName)
+    {
+        QWidget *prompt = toolChangePrompt();
+        QVERIFY(prompt);
+        QTest::mouseClick(mirabel::test::findWidget<QAbstractButton>(prompt, buttonName), Qt::LeftButton);
+    }
+
 private slots:
     void init()
     {
@@ -255,6 +279,17 @@ private slots:
         QVERIFY(!received().contains(QStringLiteral("G0X4")));
     }
 
+    void networkLinkDecodesThePendantKeys()
+    {
+        startController(ControllerFixture::Transport::Tcp);
+        connectPendant();
+        const int before = int(sim()->receivedLines().size());
+        QVERIFY(pendant->send("1X+\n"));
+        QVERIFY(waitUntil([&] { return received(before).contains(QStringLiteral("$J=G21G91Y1F500")); }));
+        QVERIFY(idle());
+        QVERIFY(!received(before).contains(QStringLiteral("1X+")));
+    }
+
     void connectingAMissingPortSaysWhy()
     {
         auto *ports = widget<QComboBox>("comboHandwheel");
@@ -280,7 +315,7 @@ private slots:
         QVERIFY(waitUntil([&] { return touchOffStatus() == QStringLiteral("对刀成功!!"); }, 10000));
         QVERIFY(idle());
         QCOMPARE(received().mid(received().indexOf(QStringLiteral("G38.2Z-30F80"))),
-                 (QStringList{"G38.2Z-30F80", "G91G1Z1F200", "G38.2Z-2F10", "G92Z1.6", "G91G1Z20F500"}));
+                 (QStringList{"G38.2Z-30F80", "G91G1Z1F200", "G38.2Z-2F10", "G92Z1.6", "G91G1Z20F500", "G90"}));
         // A later probe of the operator's own sets nothing.
         typeCommand(QStringLiteral("G38.2Z-30F200"));
         QVERIFY(waitUntil([&] { return console().count(QStringLiteral("[PRB:")) == 3; }, 10000));
@@ -333,26 +368,23 @@ private slots:
     void grblToolChangeKeepsTheRowBackAndContinues_data()
     {
         QTest::addColumn<ControllerFixture::Transport>("transport");
-        QTest::addColumn<QMessageBox::StandardButton>("answer");
         QTest::addColumn<QString>("reply");
         const auto pty = ControllerFixture::Transport::Serial;
-        QTest::newRow("Ok") << pty << QMessageBox::Ok << "Tool change confirmed";
-        QTest::newRow("Abort continues the job too") << pty << QMessageBox::Abort << "Tool change aborted";
-        QTest::newRow("Ok over the network") << ControllerFixture::Transport::Tcp << QMessageBox::Ok
-                                             << "Tool change confirmed";
+        QTest::newRow("Continue") << pty << "Tool change confirmed";
+        QTest::newRow("Continue over the network") << ControllerFixture::Transport::Tcp << "Tool change confirmed";
     }
     void grblToolChangeKeepsTheRowBackAndContinues()
     {
         QFETCH(ControllerFixture::Transport, transport);
-        QFETCH(QMessageBox::StandardButton, answer);
         QFETCH(QString, reply);
         window->findChild<frmSettings *>()->setUseM6(true);
         startController(transport);
-        answerer->answer(answer);
         answerer->answer(QMessageBox::Ok);
         startJob(toolChangeProgram);
+        QVERIFY(promptSays(QStringLiteral("Confirm tool change")));
+        QVERIFY(promptSays(QStringLiteral("row 3: put in tool T1")));
+        answerToolChange("btnToolChangeContinue");
         QVERIFY(jobDone());
-        QVERIFY(seenBox(QStringLiteral("Confirm tool change")));
         QCOMPARE(cell(2, stateColumn), QStringLiteral("Processed"));
         QCOMPARE(cell(2, responseColumn), reply);
         QCOMPARE(cell(3, responseColumn), QStringLiteral("ok"));
@@ -365,22 +397,19 @@ private slots:
     void grblHalToolChangeIsAcknowledgedAndResumed_data()
     {
         QTest::addColumn<ControllerFixture::Transport>("transport");
-        QTest::addColumn<QMessageBox::StandardButton>("answer");
-        QTest::newRow("Ok") << ControllerFixture::Transport::Serial << QMessageBox::Ok;
-        QTest::newRow("Abort continues the job too") << ControllerFixture::Transport::Serial << QMessageBox::Abort;
-        QTest::newRow("Ok over the network") << ControllerFixture::Transport::Tcp << QMessageBox::Ok;
+        QTest::newRow("Continue") << ControllerFixture::Transport::Serial;
+        QTest::newRow("Continue over the network") << ControllerFixture::Transport::Tcp;
     }
     void grblHalToolChangeIsAcknowledgedAndResumed()
     {
         QFETCH(ControllerFixture::Transport, transport);
-        QFETCH(QMessageBox::StandardButton, answer);
         window->findChild<frmSettings *>()->setUseM6(true);
         startController(transport, Firmware::GrblHal);
-        answerer->answer(answer);
         answerer->answer(QMessageBox::Ok);
         startJob(toolChangeProgram);
+        QVERIFY(promptSays(QStringLiteral("row 3: put in tool T1")));
+        answerToolChange("btnToolChangeContinue");
         QVERIFY(jobDone());
-        QVERIFY(seenBox(QStringLiteral("Confirm tool change")));
         for (int row = 0; row < toolChangeProgram.size(); ++row)
             QCOMPARE(cell(row, responseColumn), QStringLiteral("ok"));
         QCOMPARE(received().mid(received().indexOf(QStringLiteral("G21G90"))),
@@ -403,7 +432,8 @@ private slots:
         // The pendant's reset key works while the box waits; the box goes with the hold.
         QTimer resetWhenAsked;
         QObject::connect(&resetWhenAsked, &QTimer::timeout, [&] {
-            if (seenBox(QStringLiteral("Confirm tool change")) && QApplication::activeModalWidget()) {
+            QWidget *prompt = window->findChild<QWidget *>(QStringLiteral("toolChangePrompt"));
+            if (prompt && prompt->isVisible()) {
                 resetWhenAsked.stop();
                 pendant->send("fu\n");
             }
@@ -411,8 +441,8 @@ private slots:
         resetWhenAsked.start(20);
         const int bannersBefore = banners;
         startJob(toolChangeProgram);
-        QVERIFY(waitUntil([&] { return banners > bannersBefore && !QApplication::activeModalWidget(); }, 10000));
-        QVERIFY(seenBox(QStringLiteral("Confirm tool change")));
+        QVERIFY(waitUntil([&] { return banners > bannersBefore && !resetWhenAsked.isActive(); }, 10000));
+        QVERIFY(!window->findChild<QWidget *>(QStringLiteral("toolChangePrompt"))->isVisible());
         QVERIFY(waitUntil([&] { return window->isControllerReady() && status() == QLatin1String("Idle"); }));
         QVERIFY(!jobRunning());
         const int before = int(sim()->receivedLines().size());

@@ -342,6 +342,31 @@ private slots:
         QVERIFY(!file.write(defaultValues, &error));
         QVERIFY2(error.contains(QStringLiteral("test.ini")), qPrintable(error));
     }
+
+    void toolChangeToolNamesTheToolAndRow_data()
+    {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<int>("row");
+        QTest::newRow("T on the M6 row") << QStringList{"G0X1", "M6 T2"} << "T2" << 1;
+        QTest::newRow("T before the M6") << QStringList{"T05", "G0X1", "M06"} << "T5" << 2;
+        QTest::newRow("a later T replaces it") << QStringList{"T1", "G0X1 T3", "M6"} << "T3" << 2;
+        QTest::newRow("T in a comment is no tool") << QStringList{"G0X1 (T9)", "M6"} << "" << 1;
+        QTest::newRow("no tool change yet") << QStringList{"T4", "G0X1"} << "T4" << -1;
+    }
+
+    void toolChangeToolNamesTheToolAndRow()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(QString, tool);
+        QFETCH(int, row);
+        ToolChangeTool watch;
+        for (int i = 0; i < rows.size(); ++i)
+            watch.rowPassed(i, rows.at(i));
+        QCOMPARE(watch.tool(), tool);
+        QCOMPARE(watch.row(), row);
+        QVERIFY(toolChangePromptText(watch.tool(), watch.row()).contains(tool));
+    }
 };
 
 MIRABEL_TEST_MAIN(tst_HandwheelRules)

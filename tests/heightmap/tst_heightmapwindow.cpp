@@ -300,6 +300,8 @@ private slots:
         QVERIFY(!widget<QAbstractButton>("cmdFileAbort")->isEnabled());
         QVERIFY(widget<QPlainTextEdit>("txtConsole")->toPlainText().contains(
             QStringLiteral("The heightmap probing feed is 0")));
+        // Seen where the operator looks, not only on the Console tab.
+        QVERIFY(window->lastRefusal().contains(QStringLiteral("The heightmap probing feed is 0")));
         if (mirabel::sim::GrblSimulator *sim = controller->simulator())
             QVERIFY(!sim->receivedLines().contains(QByteArray("G38.2Z-1")));
     }

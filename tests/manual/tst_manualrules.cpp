@@ -1,6 +1,8 @@
 // The decisions of manual control, one table per rule: jog commands, override steps, the
 // work-zero offsets and the commands of the Control panel.
+#include "dialogue/controlrules.h"
 #include "dialogue/jogrules.h"
+#include "dialogue/statusreport.h"
 #include "dialogue/manualcommands.h"
 #include "dialogue/overriderules.h"
 #include "testsupport.h"
@@ -337,6 +339,109 @@ private slots:
         QFETCH(int, mode);
         QFETCH(QStringList, commands);
         QCOMPARE(ManualCommands::restoreOriginCommands({machine, stored, move, mode}), commands);
+    }
+
+    void restoreOriginByMethod_data()
+    {
+        QTest::addColumn<Offsets>("base");
+        QTest::addColumn<int>("method");
+        QTest::addColumn<QStringList>("commands");
+        QTest::newRow("G92 over a coordinate system offset")
+            << Offsets{2, 0, -5} << int(ManualCommands::ZeroingMethod::G92)
+            << QStringList{"G21", "G53G90G0X10Y20Z0", "G92X7Y19Z5"};
+        QTest::newRow("coordinate system") << Offsets{} << int(ManualCommands::ZeroingMethod::CoordinateSystem)
+                                           << QStringList{"G21", "G10L2P0X1Y1Z0", "G0X0Y0"};
+    }
+
+    void restoreOriginByMethod()
+    {
+        QFETCH(Offsets, base);
+        QFETCH(int, method);
+        QFETCH(QStringList, commands);
+        ManualCommands::RestoreOrigin restore{{10, 20, 0}, {1, 1, 0}, true, 0, base,
+                                              ManualCommands::ZeroingMethod(method)};
+        if (restore.method == ManualCommands::ZeroingMethod::G92)
+            restore.moveOnRestore = false;
+        QCOMPARE(ManualCommands::restoreOriginCommands(restore), commands);
+    }
+
+    void workZeroCommand_data()
+    {
+        QTest::addColumn<int>("method");
+        QTest::addColumn<int>("axis");
+        QTest::addColumn<double>("position");
+        QTest::addColumn<QString>("command");
+        const int g92 = int(ManualCommands::ZeroingMethod::G92);
+        const int system = int(ManualCommands::ZeroingMethod::CoordinateSystem);
+        QTest::newRow("G92 X zero") << g92 << 0 << 0.0 << "G92X0";
+        QTest::newRow("G92 Z at a height") << g92 << 2 << 1.6 << "G92Z1.6";
+        QTest::newRow("system Y zero") << system << 1 << 0.0 << "G10L20P0Y0";
+        QTest::newRow("system X negative") << system << 0 << -3.175 << "G10L20P0X-3.175";
+    }
+
+    void workZeroCommand()
+    {
+        QFETCH(int, method);
+        QFETCH(int, axis);
+        QFETCH(double, position);
+        QFETCH(QString, command);
+        QCOMPARE(ManualCommands::workZeroCommand(ManualCommands::ZeroingMethod(method), axis, position), command);
+    }
+
+    void zeroOffsetsOfActiveSystem_data()
+    {
+        QTest::addColumn<QString>("parserState");
+        QTest::addColumn<int>("method");
+        QTest::addColumn<Offsets>("offsets");
+        const int g92 = int(ManualCommands::ZeroingMethod::G92);
+        const int system = int(ManualCommands::ZeroingMethod::CoordinateSystem);
+        QTest::newRow("G92 whatever the system") << "[GC:G0 G55 G17 G21 G90 G94 M5 M9 T0 F0 S0]" << g92
+                                                 << Offsets{9, 9, 9};
+        QTest::newRow("G55 active") << "[GC:G0 G55 G17 G21 G90 G94 M5 M9 T0 F0 S0]" << system << Offsets{2, 2, 2};
+        QTest::newRow("unknown state reads G54") << "" << system << Offsets{1, 1, 1};
+    }
+
+    void zeroOffsetsOfActiveSystem()
+    {
+        QFETCH(QString, parserState);
+        QFETCH(int, method);
+        QFETCH(Offsets, offsets);
+        const QString reply = QStringLiteral("[G54:1.000,1.000,1.000]; [G55:2.000,2.000,2.000]; "
+                                             "[G56:3.000,3.000,3.000]; [G92:9.000,9.000,9.000]; ok");
+        const std::optional<Offsets> read = ManualCommands::zeroOffsets(
+            reply, ManualCommands::ZeroingMethod(method), ManualCommands::activeCoordinateSystem(parserState));
+        QVERIFY(read);
+        QCOMPARE(*read, offsets);
+    }
+
+    void enabledControls_data()
+    {
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<bool>("job");
+        QTest::addColumn<bool>("toolChange");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QList<int>>("enabled");   // jog, work zero, home, unlock, user commands
+        QTest::newRow("idle") << true << false << false << int(StateIdle) << QList<int>{1, 1, 1, 1, 1};
+        QTest::newRow("alarm: no jog") << true << false << false << int(StateAlarm) << QList<int>{0, 0, 1, 1, 1};
+        QTest::newRow("jogging") << true << false << false << int(StateJog) << QList<int>{1, 0, 0, 1, 1};
+        QTest::newRow("check mode") << true << false << false << int(StateCheck) << QList<int>{0, 0, 0, 1, 1};
+        QTest::newRow("job running") << true << true << false << int(StateRun) << QList<int>{0, 0, 0, 0, 0};
+        QTest::newRow("job held at a tool change") << true << true << true << int(StateIdle)
+                                                   << QList<int>{1, 1, 0, 0, 0};
+        QTest::newRow("not connected") << false << false << false << int(StateIdle) << QList<int>{0, 0, 0, 0, 0};
+        QTest::newRow("state not reported yet") << true << false << false << int(StateUnknown)
+                                                << QList<int>{0, 0, 0, 1, 1};
+    }
+
+    void enabledControls()
+    {
+        QFETCH(bool, open);
+        QFETCH(bool, job);
+        QFETCH(bool, toolChange);
+        QFETCH(int, state);
+        QFETCH(QList<int>, enabled);
+        const ControlRules::Enabled got = ControlRules::enabledControls({open, job, toolChange, state});
+        QCOMPARE((QList<int>{got.jog, got.workZero, got.home, got.unlock, got.userCommands}), enabled);
     }
 
     void coordinateOffsetCommand()

@@ -268,20 +268,25 @@ private slots:
     void zeroIsWrittenForTheMeasuredAxes_data()
     {
         QTest::addColumn<bool>("inches");
-        QTest::addColumn<QString>("command");
-        QTest::newRow("mm") << false << "G92X10.000Y-5.000";
-        QTest::newRow("inch") << true << "G92X0.3937Y-0.1969";
+        QTest::addColumn<double>("x");
+        QTest::addColumn<double>("y");
+        QTest::newRow("mm") << false << 10.0 << -5.0;
+        QTest::newRow("inch") << true << 10 / 25.4 << -5 / 25.4;
     }
     void zeroIsWrittenForTheMeasuredAxes()
     {
         QFETCH(bool, inches);
-        QFETCH(QString, command);
+        QFETCH(double, x);
+        QFETCH(double, y);
         Result result;
         result.measured = {true, true, false};
         result.position.axes = {-20, 5, -3};
         Position machine;
         machine.axes = {-10, 0, 7};
-        QCOMPARE(zeroCommand(result, machine, inches), command);
+        const std::array<std::optional<double>, 3> positions = zeroPositions(result, machine, inches);
+        QVERIFY(positions[0] && positions[1] && !positions[2]);
+        QCOMPARE(*positions[0], x);
+        QCOMPARE(*positions[1], y);
     }
 };
 
