@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <optional>
+#include <string>
 
 namespace mirabel::sim {
 
@@ -24,14 +25,15 @@ public:
 
     std::optional<AssembledLine> feed(char byte);
     void clear();
-    bool isEmpty() const { return m_raw.isEmpty(); }
+    bool isEmpty() const { return m_raw.empty(); }
 
 private:
     int m_maxLength;
     bool m_pairCrLf;
     char m_lastTerminator = 0;
-    QByteArray m_text;
-    QByteArray m_raw;
+    // Grown a byte at a time, which std::string does inline; a finished line becomes QByteArray.
+    std::string m_text;
+    std::string m_raw;
     bool m_parenComment = false;
     bool m_semicolonComment = false;
     bool m_overflow = false;

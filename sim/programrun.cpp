@@ -19,28 +19,27 @@ ProgramInterpreter::ProgramInterpreter(const ParserConfig &config, bool checkMod
 ParsedBlock ProgramInterpreter::take(const QByteArray &row)
 {
     m_reader.clear();
-    std::optional<AssembledLine> line;
-    for (const char byte : row + '\n')
-        if (!line)
-            line = m_reader.feed(byte);
-    ParsedBlock block;
-    if (!line || line->text.isEmpty() || line->text.startsWith('$')) {
-        block.next = m_state;
-        block.stored = m_stored;
-        return block;
+    for (const char byte : row) {
+        if (byte == '\n' || byte == '\r')
+            break; // one row is one line
+        m_reader.feed(byte);
     }
+    const std::optional<AssembledLine> line = m_reader.feed('\n');
+    if (!line || line->text.isEmpty() || line->text.startsWith('$'))
+        return ParsedBlock();
     if (line->overflow) {
+        ParsedBlock block;
         block.status = Status::Overflow;
         return block;
     }
-    const GcodeState before = m_state;
-    block = parseBlock(line->text, m_state, m_stored, m_config);
+    ParsedBlock block = parseBlock(line->text, m_state, m_stored, m_config);
     if (block.status != Status::Ok)
         return block;
+    const Axes before = m_state.position;
     m_state = block.next;
     m_stored = block.stored;
     if (block.probe && m_checkMode)
-        m_state.position = before.position; // probing is skipped in check mode
+        m_state.position = before; // probing is skipped in check mode
     return block;
 }
 

@@ -20,7 +20,7 @@ public:
     explicit ProgramInterpreter(const ParserConfig &config = ParserConfig(), bool checkMode = false);
 
     // The block of one row as the host sends it. System commands (`$…`) are not G-code and
-    // pass without a block; so do empty rows and comments.
+    // pass as an empty block; so do empty rows and comments.
     ParsedBlock take(const QByteArray &row);
 
 private:

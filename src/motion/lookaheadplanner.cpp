@@ -66,7 +66,7 @@ void LookAheadPlanner::setOverrides(int feed, int rapid)
     m_rapidOverride = rapid;
     for (PlannedBlock &block : m_blocks)
         updateNominal(block);
-    replan();
+    replan(true);
 }
 
 bool LookAheadPlanner::push(const Axes &from, PlannedBlock block)
@@ -87,14 +87,16 @@ bool LookAheadPlanner::push(const Axes &from, PlannedBlock block)
                               ? 0.0
                               : junctionSpeedSq(m_blocks.back().unit, block.unit);
     m_blocks.push_back(block);
-    replan();
+    replan(false);
     return true;
 }
 
 // Backwards from a stop after the last block: each entry is the lowest of its corner, both
 // nominal speeds and what slowing down over the block allows. Whether a block can reach its
 // entry from behind is left to the profile, which speeds up as far as the block allows.
-void LookAheadPlanner::replan()
+// An entry depends only on the blocks after it, so where one comes out as it was, the blocks
+// before it keep theirs (unless every speed changed with an override).
+void LookAheadPlanner::replan(bool whole)
 {
     double nextEntrySq = 0.0;
     for (std::size_t i = m_blocks.size(); i-- > 1;) {
@@ -102,8 +104,11 @@ void LookAheadPlanner::replan()
         const double previousNominal = m_blocks[i - 1].nominal;
         const double maxEntrySq = std::min({block.maxJunctionSq, block.nominal * block.nominal,
                                             previousNominal * previousNominal});
-        block.entrySq = std::min(maxEntrySq, nextEntrySq + 2.0 * block.accel * block.length);
-        nextEntrySq = block.entrySq;
+        const double entrySq = std::min(maxEntrySq, nextEntrySq + 2.0 * block.accel * block.length);
+        if (!whole && i + 1 < m_blocks.size() && entrySq == block.entrySq)
+            return;
+        block.entrySq = entrySq;
+        nextEntrySq = entrySq;
     }
 }
 

@@ -56,7 +56,7 @@ public:
 
 private:
     void updateNominal(PlannedBlock &block) const;
-    void replan();
+    void replan(bool whole);
     double axisLimited(const Axes &perAxis, const Axes &unit) const;
     double junctionSpeedSq(const Axes &before, const Axes &after) const;
 
