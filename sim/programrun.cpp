@@ -43,11 +43,14 @@ ParsedBlock ProgramInterpreter::take(const QByteArray &row)
     return block;
 }
 
-std::vector<Refusal> checkProgram(const QByteArrayList &rows, const ParserConfig &config)
+std::vector<Refusal> checkProgram(const QByteArrayList &rows, const ParserConfig &config,
+                                  const std::function<bool()> &cancelled)
 {
     ProgramInterpreter interpreter(config, true);
     std::vector<Refusal> refusals;
     for (int i = 0; i < rows.size(); ++i) {
+        if (cancelled && i % 4096 == 0 && cancelled())
+            break;
         const int status = interpreter.take(rows.at(i)).status;
         if (status != Status::Ok)
             refusals.push_back({i + 1, rows.at(i), status});

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QByteArrayList>
 
+#include <functional>
 #include <vector>
 
 namespace mirabel::sim {
@@ -38,8 +39,10 @@ struct Refusal
     int status = 0;
 };
 
-// Every row the controller would refuse, in order.
-std::vector<Refusal> checkProgram(const QByteArrayList &rows, const ParserConfig &config = ParserConfig());
+// Every row the controller would refuse, in order. A run that is no longer wanted stops where
+// cancelled() first says so (asked every few thousand rows).
+std::vector<Refusal> checkProgram(const QByteArrayList &rows, const ParserConfig &config = ParserConfig(),
+                                  const std::function<bool()> &cancelled = {});
 
 // The program's run time as the controller takes it when the host keeps its planner full:
 // every row through its interpreter, every block through its planner and along the same

@@ -7,6 +7,7 @@
 #include "link/machinelink.h"
 #include "settings/frmsettings.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -48,6 +49,7 @@ frmMain::frmMain(QWidget *parent)
 
     m_settings = new frmSettings(this);
     ui->setupUi(this);
+    setupPreflight();
 
     ui->comboProtocol->addItem(tr("GRBL 1.1"));
     ui->comboProtocol->addItem(tr("GRBL over IP"));
@@ -329,6 +331,7 @@ void frmMain::updateControlsState()
         button->setEnabled(!job);
 
     ui->cmdFileOpen->setEnabled(!job);
+    actJobCheckProgram->setEnabled(!job);
     ui->cmdFileReset->setEnabled(!job && rows > 1);
     ui->cmdFileSend->setEnabled(open && !job && rows > 1);
     ui->cmdFilePause->setEnabled(job && !ui->chkTestMode->isChecked());

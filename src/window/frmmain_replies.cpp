@@ -158,6 +158,7 @@ void frmMain::completeReply(const CommandEntry &head)
     }
     followProgramEndReply(head);
     followCheckModeReply(head);
+    followMachineSettingsReply(head);
 
     showReplyInConsole(head);
     followJobOnReply(head);
