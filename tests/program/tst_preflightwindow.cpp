@@ -2,10 +2,14 @@
 // counted in the console, the overlay shows the controller's planned time, and "Check
 // program" does the same on demand.
 #include "window/frmmain.h"
+#include "controllerfixture.h"
+#include "grblsimulator.h"
 #include "programrun.h"
 #include "tables/gcodetablemodel.h"
 #include "testsupport.h"
 #include "widgets/glwidget.h"
+#include "windowdriver.h"
+#include "windowlink.h"
 
 #include <QAction>
 #include <QPlainTextEdit>
@@ -89,6 +93,26 @@ private slots:
         // 6.4 s for the feed move and 3.9 s for the rapid back, both with their ramps.
         QCOMPARE(overlayEstimate(), QTime(0, 0, 0).addSecs(int(std::lround(plannedFor(rows)))));
         QCOMPARE(overlayEstimate(), QTime(0, 0, 10));
+    }
+
+    // Once the controller has listed its settings, the plan takes its rates and accelerations.
+    void plannedWithTheControllersSettings()
+    {
+        using mirabel::test::ControllerFixture;
+        ControllerFixture controller(ControllerFixture::Transport::Tcp);
+        QString error;
+        QVERIFY2(controller.start(&error), qPrintable(error));
+        if (!controller.simulator())
+            QSKIP("sets the virtual controller's own settings");
+        controller.simulator()->settings().store(110, 100);
+        controller.simulator()->settings().store(120, 100);
+        open({"G21 G0 X-100"});
+        // 100 mm at 500 mm/min, and 0.83 s of ramps at 10 mm/s².
+        QVERIFY(mirabel::test::waitUntil([this] { return overlayEstimate() == QTime(0, 0, 13); }));
+        QVERIFY(mirabel::test::connectWindow(*window, controller));
+        mirabel::test::typeCommand(*window, "$$");
+        // 100 mm at 100 mm/min.
+        QVERIFY(mirabel::test::waitUntil([this] { return overlayEstimate() == QTime(0, 1, 0); }));
     }
 
 private:
