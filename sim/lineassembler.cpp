@@ -33,15 +33,21 @@ std::optional<AssembledLine> LineAssembler::feed(char byte)
         return line;
     }
     m_lastTerminator = 0;
+    takeByte(byte);
+    return std::nullopt;
+}
+
+inline void LineAssembler::takeByte(char byte)
+{
     m_raw.push_back(byte);
     if (m_parenComment || m_semicolonComment || m_overflow) {
         if (byte == ')')
             m_parenComment = false;
-        return std::nullopt;
+        return;
     }
     const auto c = static_cast<unsigned char>(byte);
     if (c <= ' ' || c == '/')
-        return std::nullopt;
+        return;
     if (c == '(') {
         m_parenComment = true;
     } else if (c == ';') {
@@ -51,7 +57,17 @@ std::optional<AssembledLine> LineAssembler::feed(char byte)
     } else {
         m_text.push_back(c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : byte);
     }
-    return std::nullopt;
+}
+
+AssembledLine LineAssembler::readLine(const QByteArray &row)
+{
+    clear();
+    for (const char byte : row) {
+        if (byte == '\n' || byte == '\r')
+            break; // one row is one line
+        takeByte(byte);
+    }
+    return *feed('\n');
 }
 
 } // namespace mirabel::sim

@@ -24,10 +24,14 @@ public:
     explicit LineAssembler(int maxLength = 79, bool pairCrLf = false);
 
     std::optional<AssembledLine> feed(char byte);
+    // A whole line at once (up to its first line end), read as its bytes one by one would be.
+    AssembledLine readLine(const QByteArray &row);
     void clear();
     bool isEmpty() const { return m_raw.empty(); }
 
 private:
+    void takeByte(char byte);
+
     int m_maxLength;
     bool m_pairCrLf;
     char m_lastTerminator = 0;

@@ -18,21 +18,15 @@ ProgramInterpreter::ProgramInterpreter(const ParserConfig &config, bool checkMod
 
 ParsedBlock ProgramInterpreter::take(const QByteArray &row)
 {
-    m_reader.clear();
-    for (const char byte : row) {
-        if (byte == '\n' || byte == '\r')
-            break; // one row is one line
-        m_reader.feed(byte);
-    }
-    const std::optional<AssembledLine> line = m_reader.feed('\n');
-    if (!line || line->text.isEmpty() || line->text.startsWith('$'))
+    const AssembledLine line = m_reader.readLine(row);
+    if (line.text.isEmpty() || line.text.startsWith('$'))
         return ParsedBlock();
-    if (line->overflow) {
+    if (line.overflow) {
         ParsedBlock block;
         block.status = Status::Overflow;
         return block;
     }
-    ParsedBlock block = parseBlock(line->text, m_state, m_stored, m_config);
+    ParsedBlock block = parseBlock(line.text, m_state, m_stored, m_config);
     if (block.status != Status::Ok)
         return block;
     const Axes before = m_state.position;
