@@ -4,6 +4,7 @@
 #include "window/frmmain.h"
 #include "controllerfixture.h"
 #include "grblsimulator.h"
+#include "modalanswerer.h"
 #include "programrun.h"
 #include "tables/gcodetablemodel.h"
 #include "testsupport.h"
@@ -11,7 +12,10 @@
 #include "windowdriver.h"
 #include "windowlink.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -115,7 +119,54 @@ private slots:
         QVERIFY(mirabel::test::waitUntil([this] { return overlayEstimate() == QTime(0, 1, 0); }));
     }
 
+    // On a controller of real firmware, the example programs run as long as planned. The
+    // machine moves: run it only where it may.
+    void runTimeOnTheControllerMatchesThePlan()
+    {
+        using mirabel::test::ControllerFixture;
+        ControllerFixture controller(ControllerFixture::Transport::Tcp);
+        QString error;
+        QVERIFY2(controller.start(&error), qPrintable(error));
+        if (!controller.isExternal())
+            QSKIP("measures a controller's real run time: runs only with MIRABEL_TEST_CONTROLLER");
+        QVERIFY(mirabel::test::connectWindow(*window, controller));
+        mirabel::test::typeCommand(*window, "$$");
+        QVERIFY(mirabel::test::waitUntil([this] { return console().contains("$120="); }, 10000));
+        // A controller whose clock is scaled (a virtual one) cannot be timed against the plan.
+        if (runJob({"G4 P2"}) < 1.5)
+            QSKIP("the controller's clock does not run in real time");
+        for (const QString &name : QDir(MIRABEL_SOURCE_DIR "/examples").entryList({"*.nc"})) {
+            QFile file(MIRABEL_SOURCE_DIR "/examples/" + name);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArrayList rows = file.readAll().trimmed().split('\n');
+            const double ran = runJob(rows);
+            const double planned = lastPlanned;
+            QVERIFY2(std::fabs(ran - planned) <= 0.03 * planned,
+                     qPrintable(QStringLiteral("%1: planned %2 s, ran %3 s").arg(name).arg(planned).arg(ran)));
+        }
+    }
+
 private:
+    // Loads the rows, runs them as a job and returns how long it took in seconds (-1 when it
+    // did not end within twice its planned time).
+    double runJob(const QByteArrayList &rows)
+    {
+        open(rows);
+        if (!mirabel::test::waitUntil([this] { return window->plannedSecondsLeft(0) >= 0; }))
+            return -1;
+        lastPlanned = window->plannedSecondsLeft(0);
+        mirabel::test::ModalAnswerer answerer;
+        answerer.answer(QMessageBox::Ok);
+        auto *send = window->findChild<QAbstractButton *>("cmdFileSend");
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(send, Qt::LeftButton);
+        const bool done = mirabel::test::waitUntil(
+            [&] { return !answerer.seen().isEmpty() && send->isEnabled(); }, int(lastPlanned * 2000) + 30000);
+        return done ? clock.elapsed() / 1000.0 : -1;
+    }
+
+    double lastPlanned = 0;
     QTemporaryDir folder;
     std::unique_ptr<frmMain> window;
 };
