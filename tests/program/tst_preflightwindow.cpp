@@ -121,8 +121,15 @@ private slots:
 
     // On a controller of real firmware, the example programs run as long as planned. The
     // machine moves: run it only where it may.
+    void runTimeOnTheControllerMatchesThePlan_data()
+    {
+        QTest::addColumn<QString>("path");
+        for (const QString &name : QDir(MIRABEL_SOURCE_DIR "/examples").entryList({"*.nc"}))
+            QTest::newRow(qPrintable(name)) << QStringLiteral(MIRABEL_SOURCE_DIR "/examples/") + name;
+    }
     void runTimeOnTheControllerMatchesThePlan()
     {
+        QFETCH(QString, path);
         using mirabel::test::ControllerFixture;
         ControllerFixture controller(ControllerFixture::Transport::Tcp);
         QString error;
@@ -135,15 +142,12 @@ private slots:
         // A controller whose clock is scaled (a virtual one) cannot be timed against the plan.
         if (runJob({"G4 P2"}) < 1.5)
             QSKIP("the controller's clock does not run in real time");
-        for (const QString &name : QDir(MIRABEL_SOURCE_DIR "/examples").entryList({"*.nc"})) {
-            QFile file(MIRABEL_SOURCE_DIR "/examples/" + name);
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            const QByteArrayList rows = file.readAll().trimmed().split('\n');
-            const double ran = runJob(rows);
-            const double planned = lastPlanned;
-            QVERIFY2(std::fabs(ran - planned) <= 0.03 * planned,
-                     qPrintable(QStringLiteral("%1: planned %2 s, ran %3 s").arg(name).arg(planned).arg(ran)));
-        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const double ran = runJob(file.readAll().trimmed().split('\n'));
+        QVERIFY2(std::fabs(ran - lastPlanned) <= 0.03 * lastPlanned,
+                 qPrintable(QStringLiteral("planned %1 s, ran %2 s").arg(lastPlanned).arg(ran)));
+        qInfo("planned %.1f s, ran %.1f s", lastPlanned, ran);
     }
 
 private:
