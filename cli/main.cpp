@@ -1,5 +1,6 @@
 // mirabel-gcode: runs the window's program loading pipeline on a file and prints what it
 // found, for operators checking a program before a job and for scripts.
+#include "dialogue/errorcodes.h"
 #include "heightmap/heightmapcompensation.h"
 #include "heightmap/heightmapfile.h"
 #include "parser/gcodeloadpipeline.h"
@@ -9,6 +10,8 @@
 #include "tables/gcodetablemodel.h"
 #include "tables/programfile.h"
 #include "tables/programloader.h"
+
+#include "programrun.h"
 
 #include <QBuffer>
 #include <QCommandLineParser>
@@ -32,11 +35,14 @@ struct Options
     int fromLine = 0;               // its 1-based table row
     double spindle = 0;
     QString heightmapFile;   // --heightmap: print the compensated program instead
+    QString machineFile;     // --machine: the controller's `$$` values for plannedSeconds
+    bool check = false;      // --check: list the rows the controller would refuse instead
 };
 
-// Exit codes: 1 for a wrong command line, 2 for a file that cannot be read or a row outside
-// the program.
+// Exit codes: 1 for a wrong command line or (with --check) rows the controller would refuse,
+// 2 for a file that cannot be read or a row outside the program.
 constexpr int UsageError = 1;
+constexpr int RefusedRows = 1;
 constexpr int ReadError = 2;
 constexpr int RowError = 2;
 
@@ -89,6 +95,13 @@ int parseCommandLine(const QCoreApplication &app, Options &options)
          QStringLiteral("Apply the heightmap of a .map file as \"Use heightmap\" does and print the "
                         "compensated program, one row per line."),
          QStringLiteral("MAP")},
+        {QStringLiteral("check"),
+         QStringLiteral("List every row the controller would refuse (row, text, error code and text) "
+                        "and exit with 1 if there is any.")},
+        {QStringLiteral("machine"),
+         QStringLiteral("The controller's settings for plannedSeconds: a $$ listing, $N=value a line "
+                        "(default: the controller's defaults)."),
+         QStringLiteral("FILE")},
     });
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  QStringLiteral("The program file, a pipe, or - for standard input."));
@@ -107,6 +120,8 @@ int parseCommandLine(const QCoreApplication &app, Options &options)
     options.fileName = parser.positionalArguments().constFirst();
     options.segments = parser.isSet(QStringLiteral("segments"));
     options.heightmapFile = parser.value(QStringLiteral("heightmap"));
+    options.machineFile = parser.value(QStringLiteral("machine"));
+    options.check = parser.isSet(QStringLiteral("check"));
     options.arcDegreeMode = parser.isSet(QStringLiteral("arc-degree-mode"));
     if (!readNumberOption(parser, QStringLiteral("arc-precision"), options.arcPrecision)
         || !readNumberOption(parser, QStringLiteral("rapid-speed"), options.rapidSpeed)
@@ -200,7 +215,7 @@ struct SegmentTally
 };
 
 std::string summaryJson(const GcodeLoadPipeline &pipeline, GcodeParser &parser,
-                        const GcodeViewParse &view, const SegmentTally &tally)
+                        const GcodeViewParse &view, const SegmentTally &tally, double plannedSeconds)
 {
     std::string out = "{\n";
     out += "  \"lines\": " + std::to_string(pipeline.linesRead()) + ",\n";
@@ -215,6 +230,8 @@ std::string summaryJson(const GcodeLoadPipeline &pipeline, GcodeParser &parser,
     out += "},\n  \"shortestSegment\": ";
     appendJsonNumber(out, view.shortestSegment());
     out += ",\n  \"estimatedSeconds\": " + std::to_string(tally.estimate.seconds());
+    out += ",\n  \"plannedSeconds\": ";
+    appendJsonNumber(out, std::round(plannedSeconds * 10) / 10);
     out += ",\n  \"warnings\": [";
     const char *separator = "\n    ";
     for (const GcodeLoadWarning &warning : pipeline.warnings()) {
@@ -363,6 +380,40 @@ void printCompensatedProgram(const GcodeLoadPipeline &pipeline, const GCodeTable
     std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
+// Exit codes as for programs: 2 when the file cannot be read; lines that do not read are warned of.
+int readMachine(const QString &fileName, motion::MachineLimits &limits)
+{
+    QByteArray bytes;
+    QString reason;
+    if (!ProgramFile::readAll(fileName, bytes, &reason)) {
+        fail(QStringLiteral("cannot read %1: %2").arg(fileName, reason));
+        return ReadError;
+    }
+    QStringList problems;
+    limits = motion::MachineLimits::fromListing(QString::fromUtf8(bytes), &problems);
+    for (const QString &problem : problems)
+        printWarning(QStringLiteral("%1: %2").arg(fileName, problem));
+    return 0;
+}
+
+int printRefusals(const QByteArrayList &rows)
+{
+    const std::vector<mirabel::sim::Refusal> refusals = mirabel::sim::checkProgram(rows);
+    std::string out;
+    for (const mirabel::sim::Refusal &refusal : refusals)
+        out += QStringLiteral("row %1: %2: error:%3: %4\n")
+                   .arg(refusal.row)
+                   .arg(QString::fromUtf8(refusal.text))
+                   .arg(refusal.status)
+                   .arg(errorMessageText(refusal.status))
+                   .toStdString();
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    if (refusals.empty())
+        return 0;
+    fail(QStringLiteral("the controller would refuse %1 of %2 rows").arg(refusals.size()).arg(rows.size()));
+    return RefusedRows;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -382,6 +433,12 @@ int main(int argc, char *argv[])
             return error;
     }
 
+    motion::MachineLimits machine;
+    if (!options.machineFile.isEmpty()) {
+        if (const int error = readMachine(options.machineFile, machine))
+            return error;
+    }
+
     QByteArray bytes;
     QString reason;
     if (!ProgramFile::readAll(options.fileName, bytes, &reason)) {
@@ -394,11 +451,22 @@ int main(int argc, char *argv[])
     ProgramFile::LineReader reader(std::move(bytes));
     GcodeLoadPipeline pipeline(options.rapidSpeed);
     GCodeTableModel program;
+    mirabel::sim::ProgramTimer timer(machine);
+    if (options.check) {
+        QByteArrayList rows;
+        QString line;
+        QString command;
+        while (reader.next(line))
+            if (pipeline.addLine(line, command))
+                rows << command.toUtf8();
+        return printRefusals(rows);
+    }
     if (options.heightmapFile.isEmpty() && !options.restartPreamble) {
         QString line;
         QString command;
         while (reader.next(line))
-            pipeline.addLine(line, command);
+            if (pipeline.addLine(line, command) && !options.segments)
+                timer.addRow(command.toUtf8());
     } else {
         appendProgramRows(program, reader, pipeline);
         program.appendRow(QString(), 0);
@@ -423,7 +491,7 @@ int main(int argc, char *argv[])
     SegmentTally tally;
     pipeline.streamSegments(view, options.arcPrecision, options.arcDegreeMode,
                             [&tally](const PathSegment &segment) { tally.add(segment); });
-    const std::string summary = summaryJson(pipeline, pipeline.parser(), view, tally);
+    const std::string summary = summaryJson(pipeline, pipeline.parser(), view, tally, timer.finish());
     std::fwrite(summary.data(), 1, summary.size(), stdout);
     return 0;
 }

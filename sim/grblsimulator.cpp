@@ -1063,8 +1063,13 @@ void GrblSimulator::tick()
 {
     const double dt = double(m_clock.nsecsElapsed()) * 1e-9 * m_options.speed;
     m_clock.restart();
-    m_simTime += dt;
-    advanceMotion(dt);
+    advanceClock(dt);
+}
+
+void GrblSimulator::advanceClock(double seconds)
+{
+    m_simTime += seconds;
+    advanceMotion(seconds);
     pump();
 }
 

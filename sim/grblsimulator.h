@@ -36,6 +36,9 @@ public:
 
     // Powers up: banner, then the motion clock runs.
     void start();
+    // Lets simulated time pass without the clock, for runs faster than any time scale.
+    void advanceClock(double seconds);
+    double simulatedTime() const { return m_simTime; }
     // '?', '!', '~', 0x18 and every byte from 0x80 up never enter the receive buffer.
     static bool isRealtime(unsigned char byte);
     // Bytes from the host in the plain protocol: real-time bytes act at once, the rest go

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <optional>
+#include <string>
 
 namespace mirabel::sim {
 
@@ -23,15 +24,20 @@ public:
     explicit LineAssembler(int maxLength = 79, bool pairCrLf = false);
 
     std::optional<AssembledLine> feed(char byte);
+    // A whole line at once (up to its first line end), read as its bytes one by one would be.
+    AssembledLine readLine(const QByteArray &row);
     void clear();
-    bool isEmpty() const { return m_raw.isEmpty(); }
+    bool isEmpty() const { return m_raw.empty(); }
 
 private:
+    void takeByte(char byte);
+
     int m_maxLength;
     bool m_pairCrLf;
     char m_lastTerminator = 0;
-    QByteArray m_text;
-    QByteArray m_raw;
+    // Grown a byte at a time, which std::string does inline; a finished line becomes QByteArray.
+    std::string m_text;
+    std::string m_raw;
     bool m_parenComment = false;
     bool m_semicolonComment = false;
     bool m_overflow = false;

@@ -3,37 +3,29 @@
 #include "gcodeinterpreter.h"
 #include "grblsettings.h"
 
-#include <deque>
+#include "motion/lookaheadplanner.h"
+
 #include <functional>
 
 namespace mirabel::sim {
 
-enum class BlockKind { Rapid, Feed, Jog, Probe, Homing };
+using BlockKind = motion::BlockKind;
+using MotionBlock = motion::PlannedBlock;
 
-struct MotionBlock
-{
-    Axes target{};
-    double feed = 0.0; // mm/min; rapids run at the axes' maximum rates
-    BlockKind kind = BlockKind::Feed;
-    double length = 0.0;     // filled in by the planner
-    Axes unit{};             // direction, filled in by the planner
-    double entryLimit = 0.0; // highest speed at its start (mm/s), from the corner it makes
-};
-
-// The block queue and the machine that follows it in simulated time. Speed ramps with the
-// axes' acceleration, follows the overrides, slows down for corners (junction deviation $11)
-// and to a stop at the end of the queue and on a hold; a probing block stops where the probe
-// input first becomes active.
+// The machine following the planner's blocks in simulated time, along the speed profiles the
+// time estimate uses too: ramps at the axes' acceleration, corners by junction deviation ($11),
+// the overrides, a stop at the end of the queue and on a hold; a probing block stops where the
+// probe input first becomes active.
 class MotionPlanner
 {
 public:
     MotionPlanner(const GrblSettings &settings, int axes, int capacity);
 
-    int capacity() const { return m_capacity; }
-    int freeBlocks() const { return m_capacity - int(m_blocks.size()); }
-    bool isFull() const { return freeBlocks() <= 0; }
-    bool isEmpty() const { return m_blocks.empty(); }
-    BlockKind currentKind() const { return m_blocks.front().kind; }
+    int capacity() const { return m_plan.capacity(); }
+    int freeBlocks() const { return m_plan.capacity() - m_plan.size(); }
+    bool isFull() const { return m_plan.isFull(); }
+    bool isEmpty() const { return m_plan.isEmpty(); }
+    BlockKind currentKind() const { return m_plan.front().kind; }
     void push(MotionBlock block);
     void clear();
 
@@ -42,9 +34,9 @@ public:
     double rate() const { return m_speed * 60.0; } // mm/min
     bool isHalted() const { return m_speed <= 0.0; }
 
-    void setOverrides(int feed, int rapid) { m_feedOverride = feed; m_rapidOverride = rapid; }
+    void setOverrides(int feed, int rapid) { m_plan.setOverrides(feed, rapid); }
     void setStopping(bool stopping) { m_stopping = stopping; }
-    // Integration step in simulated seconds; larger when time runs fast.
+    // Longest step while probing, in simulated seconds, so that the contact is found in time.
     void setSubstep(double seconds) { m_substep = seconds; }
     bool isStopping() const { return m_stopping; }
 
@@ -62,27 +54,23 @@ public:
     Step advance(double dt);
 
 private:
-    double blockSpeedLimit(const MotionBlock &block, const Axes &unit) const;
-    double acceleration(const Axes &unit) const;
-    double lengthBetween(const Axes &from, const Axes &to) const;
-    double cornerSpeed(const Axes &before, const Axes &after) const;
-    double lookAheadLimit(double remaining, double accel) const;
+    double remainingLength() const;
     Axes contactPoint(const Axes &from, const Axes &to) const;
     void finishFront();
 
     const GrblSettings &m_settings;
     int m_axes;
-    int m_capacity;
-    std::deque<MotionBlock> m_blocks;
+    motion::LookAheadPlanner m_plan;
     Axes m_position{};
     double m_speed = 0.0; // mm/s
-    int m_feedOverride = 100;
-    int m_rapidOverride = 100;
     bool m_stopping = false;
     double m_substep = 0.001;
     std::function<bool(const Axes &)> m_probeInput;
     bool m_probeTriggered = false;
     Axes m_probePosition{};
 };
+
+// The planner's limits as the settings hold them now.
+motion::MachineLimits machineLimits(const GrblSettings &settings, int axes);
 
 } // namespace mirabel::sim

@@ -4,7 +4,9 @@
 
 #include <QVector>
 
-// Estimated run time of a segment list in whole seconds (truncated): every piece at its own
+#include <cmath>
+
+// Estimated run time of a segment list to the nearest second: every piece at its own
 // feed, feed moves scaled by feedFactor and rapid moves by rapidFactor (1 = no override,
 // 0.5 = an override of 50 %). Pieces without a usable length or feed do not count.
 // The same estimate, summed one segment at a time.
@@ -14,7 +16,8 @@ public:
     explicit ProgramTimeEstimate(double feedFactor = 1.0, double rapidFactor = 1.0)
         : m_feedFactor(feedFactor), m_rapidFactor(rapidFactor) {}
     void add(const PathSegment &segment);
-    qint64 seconds() const { return qint64(m_minutes * 60); }
+    // Rounded: the pieces' single-precision ends leave a whole minute a hair short of itself.
+    qint64 seconds() const { return qint64(std::round(m_minutes * 60)); }
 
 private:
     double m_feedFactor;

@@ -122,6 +122,15 @@ QString GCodeTableModel::command(int row) const
     return QString::fromUtf8(m_text.data() + record.textOffset, int(record.textLength));
 }
 
+QByteArray GCodeTableModel::commandBytes(int row) const
+{
+    const Side *side = sideOf(row);
+    if (side && side->hasCommand)
+        return side->command.toUtf8();
+    const Row &record = m_rows[size_t(row)];
+    return QByteArray(m_text.data() + record.textOffset, int(record.textLength));
+}
+
 QString GCodeTableModel::response(int row) const
 {
     const quint16 id = m_rows[size_t(row)].response;

@@ -101,6 +101,8 @@ public:
     // Per-field access for the loader, the sender and the re-parser. The setters emit
     // nothing: whatever the view shows must change through setData or the row operations.
     QString command(int row) const;
+    // The same in UTF-8, without decoding it (copies of whole programs for other threads).
+    QByteArray commandBytes(int row) const;
     ProgramLineState state(int row) const { return ProgramLineState(m_rows[size_t(row)].state); }
     QString response(int row) const;
     int line(int row) const { return m_rows[size_t(row)].line; }

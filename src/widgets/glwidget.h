@@ -67,6 +67,7 @@ public:
     QTime elapsedTime() const { return m_elapsedTime; }
     // The overlay shows whole seconds: a report's milliseconds alone change nothing shown.
     void setElapsedTime(const QTime &time) { changeValue(m_elapsedTime, time, wholeSeconds(time) != wholeSeconds(m_elapsedTime)); }
+    QTime estimatedTime() const { return m_estimatedTime; }
     void setEstimatedTime(const QTime &time) { changeValue(m_estimatedTime, time, wholeSeconds(time) != wholeSeconds(m_estimatedTime)); }
 
     const ViewCamera &camera() const { return m_camera; }

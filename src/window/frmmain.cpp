@@ -10,6 +10,7 @@
 #include "link/machinelink.h"
 #include "settings/frmsettings.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -52,6 +53,7 @@ frmMain::frmMain(QWidget *parent)
 
     m_settings = new frmSettings(this);
     ui->setupUi(this);
+    setupPreflight();
 
     ui->comboProtocol->addItem(tr("GRBL 1.1"));
     ui->comboProtocol->addItem(tr("GRBL over IP"));
@@ -334,6 +336,7 @@ void frmMain::updateControlsState()
     applyControlRules(lastStatus);
 
     ui->cmdFileOpen->setEnabled(!job);
+    actJobCheckProgram->setEnabled(!job);
     ui->cmdFileReset->setEnabled(!job && rows > 1);
     ui->cmdFileSend->setEnabled(open && !job && rows > 1);
     ui->cmdFilePause->setEnabled(job && !ui->chkTestMode->isChecked());

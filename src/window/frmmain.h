@@ -22,6 +22,8 @@
 #include "tables/gcodetablemodel.h"
 #include "tables/heightmaptablemodel.h"
 
+#include "programpreflight.h"
+
 #include <QBasicTimer>
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -33,6 +35,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class GcodeLoadPipeline;
 class QAction;
@@ -240,6 +244,33 @@ private:
     QString m_pinStateText;
     QString m_speedStateText;
 
+    // ---- Preflight: refused rows and the planned time, in the background (frmmain_preflight.cpp)
+public:
+    // The planned seconds from the start of row (0-based) to the end of the program; -1 while
+    // there is no plan for the program.
+    double plannedSecondsLeft(int row) const;
+
+private slots:
+    void onActJobCheckProgramTriggered();
+    void onPreflightFinished(int request, const mirabel::sim::Preflight &result);
+
+private:
+    void setupPreflight();
+    // asked: by the operator, who hears the outcome even when nothing is refused.
+    void startPreflight(bool asked);
+    void forgetPreflight();
+    void markRefusedRows(const std::vector<mirabel::sim::Refusal> &refusals);
+    void followMachineSettingsReply(const CommandEntry &head);
+    motion::MachineLimits plannerLimits() const;
+
+    QAction *actJobCheckProgram = nullptr;   // the Job menu's "Check program"
+    mirabel::sim::PreflightRunner *preflightRunner = nullptr;   // child of the window
+    bool preflightAsked = false;
+    double plannedSeconds = -1;
+    std::vector<double> plannedRowSeconds;  // from the start to the end of every row
+    std::vector<int> refusedRows;           // marked in the table
+    std::optional<motion::MachineLimits> controllerLimits;   // from the controller's last `$$`
+
     // ---- Replies and feature replies (frmmain_replies.cpp)
 public:
     // Soft-resets the controller and forgets every command in flight.
@@ -381,6 +412,7 @@ private:
     bool confirmDiscard(bool heightmap);
     void rememberRecentFile(const QString &fileName);
     QTime estimateProgramTime(const QVector<PathSegment> &segments);
+    QTime showEstimatedSeconds(qint64 seconds);
     void loadProgramFileSettings(QSettings &settings);
     void saveProgramFileSettings(QSettings &settings) const;
 

@@ -413,6 +413,8 @@ void frmMain::on_grpUserCommands_toggled(bool expanded)
 void frmMain::recomputeEstimate()
 {
     estimateProgramTime(programViewParser.segmentList());
+    if (programModel.rowCount() > 1)
+        startPreflight(false); // planned again at the new overrides
 }
 
 void frmMain::stepOverrides(const Overrides &reported)

@@ -8,6 +8,8 @@
 
 #include "parser/gcodeloadpipeline.h"
 #include "parser/programtime.h"
+
+#include <cmath>
 #include "parser/restartpreamble.h"
 #include "settings/frmsettings.h"
 #include "tables/programfile.h"
@@ -143,12 +145,14 @@ void frmMain::loadProgramLines(ProgramFile::LineSource &lines)
     ui->glwVisualizer->fitToDrawable(&codeDrawer);
     resetHeightMap();
     updateControlsState();
+    startPreflight(false);
 }
 
 // The document before a load: one empty program row, no probe or compensated program, no
 // tool path, no heightmap applied.
 void frmMain::resetProgramDocument()
 {
+    forgetPreflight();
     programModel.clear();
     programModel.insertRow(0);
     probeModel.clear();
@@ -191,13 +195,20 @@ QTime frmMain::estimateProgramTime(const QVector<PathSegment> &segments)
 {
     const double feedFactor = ui->slbFeedOverride->isChecked() ? ui->slbFeedOverride->value() / 100.0 : 1.0;
     const double rapidFactor = ui->slbRapidOverride->isChecked() ? ui->slbRapidOverride->value() / 100.0 : 1.0;
-    const qint64 seconds = estimateProgramSeconds(segments, feedFactor, rapidFactor);
+    qint64 seconds = estimateProgramSeconds(segments, feedFactor, rapidFactor);
+    // The controller's planned time, once there is one for the program shown.
+    if (plannedSeconds >= 0 && currentModel == &programModel)
+        seconds = qint64(std::round(plannedSeconds));
+    ui->glwVisualizer->setElapsedTime(QTime(0, 0, 0));
+    return showEstimatedSeconds(seconds);
+}
 
+QTime frmMain::showEstimatedSeconds(qint64 seconds)
+{
     // A clock time wraps after a day; a longer program shows the longest time it can hold
     // rather than a short one.
     const qint64 lastSecondOfDay = 24 * 60 * 60 - 1;
     const QTime estimate = QTime(0, 0, 0).addSecs(int(qMin(seconds, lastSecondOfDay)));
-    ui->glwVisualizer->setElapsedTime(QTime(0, 0, 0));
     ui->glwVisualizer->setEstimatedTime(estimate);
     return estimate;
 }
@@ -473,6 +484,10 @@ void frmMain::reparseProgram()
     GcodeViewParse *view = currentDrawer->viewParser();
     view->clear();
     pipeline.buildSegments(*view, m_settings->arcPrecision(), m_settings->arcDegreeMode());
+    if (currentModel == &programModel) {
+        forgetPreflight();
+        startPreflight(false);
+    }
     estimateProgramTime(view->segmentList());
     currentDrawer->rebuildAll();
     ui->glwVisualizer->takeExtents(currentDrawer);

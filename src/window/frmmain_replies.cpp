@@ -166,6 +166,7 @@ void frmMain::completeReply(const CommandEntry &head)
     followProgramEndReply(head);
     followCheckModeReply(head);
     followControllerSettingsReply(head);
+    followMachineSettingsReply(head);
 
     showReplyInConsole(head);
     followJobOnReply(head);

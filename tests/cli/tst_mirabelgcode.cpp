@@ -1,5 +1,7 @@
 // mirabel-gcode as scripts use it: the JSON summary, the segment list, the options, the exit
 // codes, and every program of the shared corpus checked against an independent reading.
+#include "dialogue/errorcodes.h"
+#include "grblsimulator.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -177,8 +179,9 @@ private slots:
         QCOMPARE(corner(json, "min"), (QVector<double>{10, 5, -1}));
         QCOMPARE(corner(json, "max"), (QVector<double>{20, 5 + 5, 0}));
         QCOMPARE(json.value("shortestSegment").toDouble(), 1.0);
-        // 1 mm plunge and a 5 mm half circle at 60 mm/min; the rapid has no feed (speed 0).
-        QCOMPARE(json.value("estimatedSeconds").toInt(), int((1 + M_PI * 5) - 0.01));
+        // 1 mm plunge and a 5 mm half circle at 60 mm/min, to the nearest second; the rapid has
+        // no feed (speed 0).
+        QCOMPARE(json.value("estimatedSeconds").toInt(), int(std::lround(1 + M_PI * 5)));
         const QJsonArray warnings = json.value("warnings").toArray();
         QCOMPARE(warnings.size(), 1);
         QVERIFY(warnings.at(0).toString().startsWith("row 6: arc radius 1 "));
@@ -310,11 +313,12 @@ private slots:
         QTest::addColumn<int>("seconds");
         // A quarter circle of radius 10 at 60 mm/min after a 10 mm rapid; without a precision
         // in chords within 0.005 mm of the arc (158 pieces while it was 0.1 mm chords).
-        QTest::newRow("defaults") << QStringList{} << 25 << 15;
-        QTest::newRow("1 mm chords") << QStringList{"--arc-precision", "1"} << 16 << 15;
+        // 15.7 s of arc (to the nearest second), and 1 s more for the rapid at 600 mm/min.
+        QTest::newRow("defaults") << QStringList{} << 25 << 16;
+        QTest::newRow("1 mm chords") << QStringList{"--arc-precision", "1"} << 16 << 16;
         QTest::newRow("10 degrees") << QStringList{"--arc-precision", "10", "--arc-degree-mode"}
-                                    << 9 << 15;
-        QTest::newRow("rapid speed") << QStringList{"--rapid-speed", "600"} << 25 << 16;
+                                    << 9 << 16;
+        QTest::newRow("rapid speed") << QStringList{"--rapid-speed", "600"} << 25 << 17;
     }
 
     void options()
@@ -531,6 +535,94 @@ private slots:
                      qPrintable(QStringLiteral("max %1: %2 vs %3")
                                     .arg(axis).arg(maximum[axis]).arg(reading.maximum[axis])));
         }
+    }
+
+    // The planned time beside the length-over-feed estimate, with the controller's defaults
+    // or the values of a $$ listing.
+    void plannedSeconds_data()
+    {
+        QTest::addColumn<QByteArray>("program");
+        QTest::addColumn<QByteArray>("machine");
+        QTest::addColumn<int>("estimated");
+        QTest::addColumn<double>("planned");
+        // 25.4 mm at 4.23 mm/s, 0.42 s more to speed up and slow down at 10 mm/s².
+        QTest::newRow("an inch at ten inches a minute") << QByteArray("G21 G1 X25.4 F254\n") << QByteArray() << 6 << 6.4;
+        QTest::newRow("quick acceleration")
+            << QByteArray("G21 G1 X25.4 F254\n") << QByteArray("; router\n$120=1000.000\n$121=1000\n") << 6 << 6.0;
+        QTest::newRow("dwell") << QByteArray("G4 P2.5\n") << QByteArray() << 0 << 2.5;
+        QTest::newRow("rapid at the listing's rate")
+            << QByteArray("G0 X-100\n") << QByteArray("$110=100\n$120=100\n") << 0 << 60.0;
+    }
+    void plannedSeconds()
+    {
+        QFETCH(QByteArray, program);
+        QFETCH(QByteArray, machine);
+        QStringList arguments{writeFile(folder, "planned.nc", program)};
+        if (!machine.isEmpty())
+            arguments << "--machine" << writeFile(folder, "machine.txt", machine);
+        const Run run = inspect(arguments);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.err.isEmpty(), run.err.constData());
+        QTEST(run.json().value("estimatedSeconds").toInt(), "estimated");
+        QTEST(run.json().value("plannedSeconds").toDouble(), "planned");
+    }
+
+    void machineListingProblemsAreWarnings()
+    {
+        const QString program = writeFile(folder, "planned.nc", "G1 X10 F600\n");
+        const Run run = inspect({"--machine", writeFile(folder, "bad.txt", "$110=fast\n$120=0\n"), program});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(run.err.contains("line 1:"));
+        QVERIFY(run.err.contains("line 2: $120 cannot be 0"));
+        QCOMPARE(inspect({"--machine", folder.filePath("none.txt"), program}).exitCode, 2);
+    }
+
+    // One row of every kind the controller refuses: the listing names each with the code the
+    // virtual controller itself answers.
+    void checkListsRefusedRows()
+    {
+        const QByteArrayList rows{
+            "G21 G90 (metric)",    "G1 X10",           "G1 X10 F500",      "G1 X20 E5",
+            "G2 X30 Y0 I3 J0",      "G2 X40 R1",        "G0 X" + QByteArray(80, '1'), "T300",
+            "G1 X5 F-10",           "G4 P1",            "M30"};
+        const QString path = writeFile(folder, "refused.nc", rows.join('\n') + '\n');
+        const Run run = inspect({"--check", path});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY(run.err.contains("7 of 11 rows"));
+
+        mirabel::sim::GrblSimulator controller;
+        QByteArray lastReply;
+        QObject::connect(&controller, &mirabel::sim::GrblSimulator::lineOut,
+                         [&lastReply](const QByteArray &line) { lastReply = line; });
+        controller.start();
+        controller.receive("$C\n");
+        QByteArrayList expected;
+        QList<int> codes;
+        for (int i = 0; i < rows.size(); ++i) {
+            controller.receive(rows.at(i) + '\n');
+            if (!lastReply.startsWith("error:"))
+                continue;
+            const int code = lastReply.mid(6).toInt();
+            codes << code;
+            expected << "row " + QByteArray::number(i + 1) + ": " + rows.at(i) + ": " + lastReply + ": "
+                            + errorMessageText(code).toUtf8();
+        }
+        QCOMPARE(codes, (QList<int>{22, 20, 33, 34, 11, 38, 4}));
+        QCOMPARE(run.out, expected.join('\n') + '\n');
+    }
+
+    void checkPassesTheExamples_data()
+    {
+        QTest::addColumn<QString>("path");
+        for (const QString &name : QDir(MIRABEL_SOURCE_DIR "/examples").entryList({"*.nc"}))
+            QTest::newRow(qPrintable(name)) << QStringLiteral(MIRABEL_SOURCE_DIR "/examples/") + name;
+    }
+    void checkPassesTheExamples()
+    {
+        QFETCH(QString, path);
+        const Run run = inspect({"--check", path});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, QByteArray());
     }
 
 private:

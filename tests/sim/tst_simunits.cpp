@@ -191,6 +191,10 @@ private slots:
             }
         QCOMPARE(got, lines);
         QCOMPARE(overflowed, overflow);
+        // A whole row at once reads as its first line does byte by byte.
+        const AssembledLine whole = reader.readLine(input);
+        QCOMPARE(whole.text, lines.first());
+        QCOMPARE(whole.overflow, overflow);
     }
 
     void systemCommands_data()

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "gcodeinterpreter.h"
+#include "lineassembler.h"
+
+#include "motion/lookaheadplanner.h"
+
+#include <QByteArray>
+#include <QByteArrayList>
+
+#include <functional>
+#include <vector>
+
+namespace mirabel::sim {
+
+// Program rows through the controller's own line reader and interpreter: a refused row leaves
+// the state as it was, accepted rows carry it on. In check mode probing moves nothing.
+class ProgramInterpreter
+{
+public:
+    explicit ProgramInterpreter(const ParserConfig &config = ParserConfig(), bool checkMode = false);
+
+    // The block of one row as the host sends it. System commands (`$…`) are not G-code and
+    // pass as an empty block; so do empty rows and comments.
+    ParsedBlock take(const QByteArray &row);
+
+private:
+    ParserConfig m_config;
+    bool m_checkMode;
+    LineAssembler m_reader;
+    GcodeState m_state;
+    StoredOffsets m_stored;
+};
+
+struct Refusal
+{
+    int row = 0; // 1-based program row
+    QByteArray text;
+    int status = 0;
+};
+
+// Every row the controller would refuse, in order. A run that is no longer wanted stops where
+// cancelled() first says so (asked every few thousand rows).
+std::vector<Refusal> checkProgram(const QByteArrayList &rows, const ParserConfig &config = ParserConfig(),
+                                  const std::function<bool()> &cancelled = {});
+
+// The program's run time as the controller takes it when the host keeps its planner full:
+// every row through its interpreter, every block through its planner and along the same
+// speed profiles the virtual controller follows. Probe moves count over their whole
+// distance at their feed (an upper bound), dwells their time; the machine stops wherever the
+// controller waits for the planner to empty (dwells, spindle and coolant changes, probing,
+// tool changes, offsets, program pauses and ends). Time waiting for the operator does not count.
+class ProgramTimer
+{
+public:
+    explicit ProgramTimer(const motion::MachineLimits &limits, int plannerBlocks = 15);
+
+    // Percentages, as the overrides would be throughout the job.
+    void setOverrides(int feed, int rapid) { m_plan.setOverrides(feed, rapid); }
+    // Takes the next row; returns the status the controller would answer.
+    int addRow(const QByteArray &row);
+    // Runs what is left in the planner and returns the total in seconds.
+    double finish();
+    // After finish: for every row taken, the seconds from the start until it is done.
+    const std::vector<double> &rowEndSeconds() const { return m_rowEnd; }
+
+private:
+    void pushBlock(const motion::PlannedBlock &block);
+    void runFront();
+    void drain();
+
+    ProgramInterpreter m_interpreter;
+    motion::LookAheadPlanner m_plan;
+    motion::Axes m_end{};  // where the last planned block ends
+    double m_speed = 0.0;  // mm/s at the end of the blocks run so far
+    double m_time = 0.0;
+    std::vector<double> m_rowEnd;
+};
+
+} // namespace mirabel::sim

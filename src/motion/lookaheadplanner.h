@@ -1,0 +1,70 @@
+#pragma once
+
+#include "motion/machinelimits.h"
+
+#include <deque>
+
+namespace motion {
+
+enum class BlockKind { Rapid, Feed, Jog, Probe, Homing };
+
+struct PlannedBlock
+{
+    Axes target{};
+    double feed = 0.0; // mm/min; rapids run at the axes' maximum rates
+    BlockKind kind = BlockKind::Feed;
+    int tag = 0;       // the caller's own mark (the program row)
+    double length = 0.0;
+    Axes unit{};
+    double accel = 0.0;       // mm/s² along the block, the strictest axis deciding
+    double rapidRate = 0.0;   // mm/s along the block
+    double nominal = 0.0;     // mm/s, overrides applied
+    double maxJunctionSq = 0.0; // from the corner with the block before (junction deviation)
+    double entrySq = 0.0;       // highest entry speed² the blocks ahead allow
+};
+
+// The controller's block buffer and its look-ahead: every block knows how fast it may be
+// entered, so that the machine can always stop at the end of the last block in the buffer.
+// Corners are limited by junction deviation; speeds by the axes' rates and accelerations.
+class LookAheadPlanner
+{
+public:
+    explicit LookAheadPlanner(int capacity) : m_capacity(capacity) {}
+
+    void setLimits(const MachineLimits &limits) { m_limits = limits; }
+    const MachineLimits &limits() const { return m_limits; }
+    // Percentages; the nominal speeds and the plan follow at once.
+    void setOverrides(int feed, int rapid);
+
+    int capacity() const { return m_capacity; }
+    int size() const { return int(m_blocks.size()); }
+    bool isFull() const { return size() >= m_capacity; }
+    bool isEmpty() const { return m_blocks.empty(); }
+    const PlannedBlock &front() const { return m_blocks.front(); }
+    const PlannedBlock &back() const { return m_blocks.back(); }
+
+    // Adds a straight move from `from` (the end of the last block, or where the machine is
+    // when the buffer is empty). Returns false for a move too short to plan, which the
+    // controller drops.
+    bool push(const Axes &from, PlannedBlock block);
+    void popFront() { m_blocks.pop_front(); }
+    void clear() { m_blocks.clear(); }
+
+    // Speed (mm/s) at which the front block may leave: the entry the next block allows, or a
+    // stop when it is the last.
+    double frontExitSpeed() const;
+
+private:
+    void updateNominal(PlannedBlock &block) const;
+    void replan(bool whole);
+    double axisLimited(const Axes &perAxis, const Axes &unit) const;
+    double junctionSpeedSq(const Axes &before, const Axes &after) const;
+
+    int m_capacity;
+    MachineLimits m_limits;
+    int m_feedOverride = 100;
+    int m_rapidOverride = 100;
+    std::deque<PlannedBlock> m_blocks;
+};
+
+} // namespace motion
