@@ -59,6 +59,7 @@ frmMain::frmMain(QWidget *parent)
     setupProgramEditing();
     setupVisualizer();
     setupHeightMap();
+    setupMenus();
     ui->cboCommand->setStyleSheet(QStringLiteral(
         "QComboBox {padding: 2;} QComboBox::drop-down {width: 0; border-style: none;} "
         "QComboBox::down-arrow {image: url(noimg);\tborder-width: 0;}"));

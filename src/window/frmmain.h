@@ -34,6 +34,7 @@
 #include <memory>
 
 class GcodeLoadPipeline;
+class QAbstractButton;
 class QAction;
 class QMenu;
 class QDoubleSpinBox;
@@ -361,8 +362,8 @@ private:
     void placeSelectionMarker(int line);
     bool queueRestartPreamble(int startRow);
     void markRowsFromLine(int startRow);
-    // The window has no menu: saving is reached through the unsaved-changes question.
-    // Both return false when nothing was saved, so the caller keeps the operator's edits.
+    // The File menu and the unsaved-changes question save through these. Both return false
+    // when nothing was saved, so the caller keeps the operator's edits.
     bool on_actFileSave_triggered();
     bool on_actFileSaveAs_triggered();
     bool openProgramFile(const QString &fileName);
@@ -592,6 +593,18 @@ private:
     bool jogCancelOnReply = false;      // cancel once the segments still on their way are answered
     bool absoluteCoordinates = false;   // the "$G" reply of keyboard control showed G90
     ManualCommands::ZeroRequests zeroRequests;
+
+    // ---- Menus and shortcuts (frmmain_menus.cpp)
+private:
+    void setupMenus();
+    // The action stands for the button (or for buttonMenuEntry, an entry of the button's menu).
+    void mirrorButton(QAction *action, QAbstractButton *button, QAction *buttonMenuEntry = nullptr);
+    void showMenuCaptions();
+    void showPauseCaption(bool held);
+    void fillRecentFilesMenu();
+    void openRecentFile(const QString &fileName);
+    void showShortcuts();
+    void showAbout();
 
     // ---- Layout: panels, console, splitters (frmmain_layout.cpp)
 public:
