@@ -142,7 +142,7 @@
     </message>
     <message>
         <source>手轮连接</source>
-        <translation>Connect handwheel</translation>
+        <translation>Handwheel</translation>
     </message>
     <message>
         <source>Isometric view</source>

@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
 
@@ -90,6 +91,11 @@ frmMain::frmMain(QWidget *parent)
         watched->installEventFilter(this);
 
     setupDialogueTimers();
+
+    // The connection row's buttons are at least 100 px wide and never narrower than their
+    // captions, whatever the language makes of them.
+    for (QPushButton *button : {ui->btnHandwheel, ui->btnHandwheel_2})
+        button->setMinimumWidth(qMax(button->minimumWidth(), button->sizeHint().width()));
 
     colorButton(ui->btnConnect, QColor(255, 140, 140));
     colorButton(ui->btnHandwheel, QColor(255, 140, 140));

@@ -619,6 +619,7 @@ private slots:
 
 private:
     void setupLayoutBehaviours();
+    void keepWindowSizeAfterLayoutChange();
     QObject *layoutWatcher = nullptr;   // watches widgets of ui; gone before ui is
     void followPanelSplitterEvent(QEvent *event);
     void followPanelHandleEvent(QEvent *event);

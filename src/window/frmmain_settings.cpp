@@ -240,6 +240,8 @@ void frmMain::loadStoredOrigin(const SettingsReader &read)
 void frmMain::loadWindowGeometry(const SettingsReader &read)
 {
     restoreGeometry(read.bytes(QStringLiteral("formGeometry")));
+    // A geometry saved on a larger screen would put the controls off this one.
+    fitToAvailableScreen();
     const QSize settingsSize = read.size(QStringLiteral("formSettingsSize"));
     if (settingsSize.isValid())
         m_settings->resize(settingsSize);
