@@ -1,6 +1,7 @@
-// The window speaks the operator's language: English words under an English locale, the
-// source texts (Chinese captions included) under a Chinese one, for which there is no
-// translation file. CTest runs this executable once under each locale.
+// The window speaks the operator's language: English words under an English locale and under
+// any locale without a translation of its own (German here), the source texts (Chinese
+// captions included) under a Chinese one, for which there is no translation file. CTest runs
+// this executable once under each of these locales.
 #include "app/application.h"
 #include "window/frmmain.h"
 #include "settings/frmsettings.h"
@@ -18,8 +19,8 @@ class tst_Translations : public QObject
 private slots:
     void initTestCase()
     {
-        m_language = QLocale::system().name().left(2);
         const QString folder = translationsFolderFor(QStringLiteral(MIRABEL_BINARY_DIR "/bin"));
+        m_language = windowLanguage(QLocale::system().name().left(2), folder);
         m_installed = installTranslation(*qApp, folder, QStringLiteral("mirabel"), m_language);
     }
 
@@ -33,6 +34,7 @@ private slots:
         QTest::newRow("zero X") << "cmdZeroX" << "X清零" << "Zero X";
         QTest::newRow("open program") << "cmdFileOpen" << "打开G代码程序" << "Open G-code program";
         QTest::newRow("settings: ignore errors") << "chkIgnoreErrors" << "忽略错误响应" << "Ignore error replies";
+        QTest::newRow("handwheel key label") << "label_30" << "自定义1按键执行的G代码:" << "Custom key 1 G-code:";
     }
 
     void captionsFollowTheLocale()
@@ -40,8 +42,6 @@ private slots:
         QFETCH(QString, widgetName);
         QFETCH(QString, source);
         QFETCH(QString, english);
-        if (m_language != QLatin1String("en") && m_language != QLatin1String("zh"))
-            QSKIP("run under an English or a Chinese locale");
         QCOMPARE(m_installed, m_language == QLatin1String("en"));
 
         frmMain window;
