@@ -1,5 +1,6 @@
 // mirabel-gcode: runs the window's program loading pipeline on a file and prints what it
 // found, for operators checking a program before a job and for scripts.
+#include "app/namedhelp.h"
 #include "heightmap/heightmapcompensation.h"
 #include "heightmap/heightmapfile.h"
 #include "parser/gcodeloadpipeline.h"
@@ -97,7 +98,7 @@ int parseCommandLine(const QCoreApplication &app, Options &options)
         return UsageError;
     }
     if (parser.isSet(QStringLiteral("help")))
-        parser.showHelp(0);
+        showNamedHelp(parser);
     if (parser.isSet(QStringLiteral("version")))
         parser.showVersion();
     if (parser.positionalArguments().size() != 1) {
