@@ -107,7 +107,7 @@ frmMain::frmMain(QWidget *parent)
     timerSendSerial.start();
     connect(&rotaryJogTimer, &QTimer::timeout, this, &frmMain::shoudong_lianxu_shijian);
 
-    setWindowTitle(tr("Mirabel32_GRBL_HAL优化定制版") + tr("  版本:") + QStringLiteral("1.51"));
+    showProgramInTitle();
 
     ui->tblProgram->setShowGrid(false);
     ui->tblProgram->setColumnWidth(0, 80);
@@ -363,4 +363,5 @@ void frmMain::updateControlsState()
     }
     updateHeightMapControlsState();
     setJogSelectorsEditable(!ui->chkKeyboardControl->isChecked());
+    showProgramInTitle();
 }

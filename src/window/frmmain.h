@@ -594,9 +594,10 @@ private:
     bool absoluteCoordinates = false;   // the "$G" reply of keyboard control showed G90
     ManualCommands::ZeroRequests zeroRequests;
 
-    // ---- Menus and shortcuts (frmmain_menus.cpp)
+    // ---- Menus, shortcuts and the title (frmmain_menus.cpp)
 private:
     void setupMenus();
+    void showProgramInTitle();
     // The action stands for the button (or for buttonMenuEntry, an entry of the button's menu).
     void mirrorButton(QAction *action, QAbstractButton *button, QAction *buttonMenuEntry = nullptr);
     void showMenuCaptions();

@@ -1,5 +1,6 @@
 // The menu bar: every entry that has a button stands for it, enabled exactly when the button
-// is and running the button's own slot; the recent files; the shortcuts and About boxes.
+// is and running the button's own slot; the recent files; the shortcuts and About boxes; the
+// window's title.
 #include "window/frmmain.h"
 #include "ui_frmmain.h"
 
@@ -180,4 +181,14 @@ void frmMain::showAbout()
                        tr("<b>Mirabel</b> %1<p>Sends G-code programs to CNC machines whose controller speaks "
                           "GRBL 1.1, and controls them by hand.</p>")
                            .arg(QStringLiteral(MIRABEL_VERSION)));
+}
+
+// "name* - caption": the program first, so that a taskbar entry shows it, marked while it has
+// changes not saved. The version is the one --version prints.
+void frmMain::showProgramInTitle()
+{
+    const QString name = programFileName.isEmpty() ? tr("Untitled") : QFileInfo(programFileName).fileName();
+    setWindowTitle(name + QStringLiteral("[*] - ") + tr("Mirabel32_GRBL_HAL优化定制版") + tr("  版本:")
+                   + QStringLiteral(MIRABEL_VERSION));
+    setWindowModified(programChanged);
 }

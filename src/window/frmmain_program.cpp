@@ -71,7 +71,7 @@ void frmMain::on_cmdFileOpen_clicked()
         return;
 
     const QString fileName = QFileDialog::getOpenFileName(
-        this, tr("Open"), lastFolder, tr("G-Code files (*.nc *.ncc *.ngc *.tap *.txt);;All files (*.*)"));
+        this, tr("Open"), lastFolder, ProgramFile::openDialogFilter());
     if (fileName.isEmpty())
         return;
     lastFolder = ProgramFile::folderOf(fileName);
@@ -210,6 +210,7 @@ bool frmMain::on_actFileSave_triggered()
     if (!writeProgramFile(programFileName, programModel))
         return false;
     programChanged = false;
+    showProgramInTitle();
     return true;
 }
 
@@ -218,7 +219,7 @@ bool frmMain::on_actFileSaveAs_triggered()
     if (heightMapMode)
         return saveHeightMapAs();
     const QString fileName = QFileDialog::getSaveFileName(
-        this, tr("Save file as"), lastFolder, tr("G-Code files (*.nc *.ncc *.ngc *.tap *.txt *.gcode)"));
+        this, tr("Save file as"), lastFolder, ProgramFile::openDialogFilter());
     if (fileName.isEmpty() || !writeProgramFile(fileName, programModel))
         return false;
 
@@ -479,6 +480,7 @@ void frmMain::reparseProgram()
 
     if (currentModel == &programModel)
         programChanged = true;
+    showProgramInTitle();
     qDebug() << "Update parser time: " << time.elapsed();
 }
 

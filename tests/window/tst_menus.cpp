@@ -2,6 +2,7 @@
 // is, through every state of the window, and runs the button's own slot; File saves and
 // lists the recent programs.
 #include "window/frmmain.h"
+#include "tables/programfile.h"
 #include "controllerfixture.h"
 #include "testsupport.h"
 #include "windowdriver.h"
@@ -231,6 +232,27 @@ private slots:
         QFile file(fileName);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(file.readAll()).trimmed(), QStringLiteral("G0 X1\r\nG0 Y2"));
+    }
+
+    void theTitleNamesTheProgramAndMarksItsChanges()
+    {
+        const QString fileName = writeProgram(QStringLiteral("part.nc"), {QStringLiteral("G0 X1")});
+        window->openStartupFile(fileName);
+        QVERIFY2(window->windowTitle().startsWith(QStringLiteral("part.nc[*] - ")), qPrintable(window->windowTitle()));
+        QVERIFY(window->windowTitle().endsWith(QStringLiteral(MIRABEL_VERSION)));
+        QVERIFY(!window->isWindowModified());
+        QAbstractItemModel *table = find<QAbstractItemView>("tblProgram")->model();
+        QVERIFY(table->setData(table->index(0, 1), QStringLiteral("G0 X2")));
+        QVERIFY(window->isWindowModified());
+        action("actFileSave")->trigger();
+        QVERIFY(!window->isWindowModified());
+    }
+
+    void theOpenFilterListsEveryProgramExtension()
+    {
+        const QString filter = ProgramFile::openDialogFilter();
+        for (const char *pattern : {"*.nc", "*.ncc", "*.ngc", "*.tap", "*.gcode", "*.txt", "All files (*)"})
+            QVERIFY2(filter.contains(QLatin1String(pattern)), pattern);
     }
 
     void recentFilesAreListedNewestFirstAndOpen()
