@@ -340,6 +340,9 @@ void frmMain::updateControlsState()
     ui->cmdFileSend->setEnabled(open && !job && rows > 1);
     ui->cmdFilePause->setEnabled(job && !ui->chkTestMode->isChecked());
     ui->cmdFileAbort->setEnabled(job);
+    ui->lblJobProgress->setVisible(job);
+    if (job)
+        showJobProgress();
     ui->tblProgram->setEditTriggers(job ? QAbstractItemView::NoEditTriggers
                                         : QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
                                               | QAbstractItemView::EditKeyPressed

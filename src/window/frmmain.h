@@ -594,6 +594,14 @@ private:
     bool absoluteCoordinates = false;   // the "$G" reply of keyboard control showed G90
     ManualCommands::ZeroRequests zeroRequests;
 
+    // ---- The job's progress in the state area (frmmain_progress.cpp)
+private:
+    // Called by the status report handler while a job runs.
+    void showJobProgress();
+
+    qint64 programEstimateMs = 0;   // the program's estimated running time
+    int jobRowsDone = 0;            // rows answered, the skipped rows of a later start included
+
     // ---- Menus, shortcuts and the title (frmmain_menus.cpp)
 private:
     void setupMenus();

@@ -191,6 +191,7 @@ QTime frmMain::estimateProgramTime(const QVector<PathSegment> &segments)
     const double feedFactor = ui->slbFeedOverride->isChecked() ? ui->slbFeedOverride->value() / 100.0 : 1.0;
     const double rapidFactor = ui->slbRapidOverride->isChecked() ? ui->slbRapidOverride->value() / 100.0 : 1.0;
     const qint64 seconds = estimateProgramSeconds(segments, feedFactor, rapidFactor);
+    programEstimateMs = seconds * 1000;
 
     // A clock time wraps after a day; a longer program shows the longest time it can hold
     // rather than a short one.

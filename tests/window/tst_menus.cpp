@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QAbstractItemView>
@@ -161,6 +162,12 @@ private slots:
         QVERIFY(action("actJobSend")->isEnabled());
         startJob();
         expectInStep("job running");
+        // The state area shows the job's progress while it runs.
+        auto *progress = find<QLabel>("lblJobProgress");
+        QVERIFY(progress->isVisible());
+        QVERIFY(waitUntil([&] { return progress->text().startsWith(QStringLiteral("Rows ")) && !progress->text().startsWith(QStringLiteral("Rows 0 /")); }, 5000));
+        QVERIFY2(progress->text().contains(QStringLiteral(" / 400 (")) && progress->text().contains(QStringLiteral("Remaining ")),
+                 qPrintable(progress->text()));
         QVERIFY(action("actJobStop")->isEnabled());
         QVERIFY(!action("actFileOpen")->isEnabled());
         button("cmdFilePause")->click();
@@ -175,6 +182,7 @@ private slots:
         button("cmdFileAbort")->click();
         QVERIFY(waitUntil([&] { return !jobRunning(); }, 10000));
         expectInStep("job stopped");
+        QVERIFY(!progress->isVisible());
         find<QAbstractButton>("cmdHeightMapCreate")->click();
         expectInStep("heightmap mode");
         QVERIFY(!action("actMachineCheckMode")->isEnabled());
