@@ -117,6 +117,10 @@
 <context>
     <name>frmMain</name>
     <message>
+        <source>连续</source>
+        <translation>Continuous</translation>
+    </message>
+    <message>
         <source>G-Code Program</source>
         <translation>G-Code Program</translation>
     </message>

@@ -9,6 +9,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QSettings>
 #include <QLocale>
 #include <QPushButton>
 
@@ -49,6 +52,24 @@ private slots:
         QVERIFY2(widget, qPrintable(widgetName));
         const QString text = widget->property("text").toString().remove(QLatin1Char('&'));
         QCOMPARE(text, m_language == QLatin1String("en") ? english : source);
+    }
+
+    // The continuous step is shown in the window's language and kept in the settings file in
+    // the source text, so the file reads the same under any language.
+    void continuousStepFollowsTheLocale()
+    {
+        QFile::remove(mirabel::test::settingsFilePath());
+        {
+            frmMain window;
+            auto *steps = window.findChild<QComboBox *>(QStringLiteral("cboJogStep"));
+            QVERIFY(steps);
+            QCOMPARE(steps->itemText(0), m_language == QLatin1String("zh") ? QStringLiteral("连续") : QStringLiteral("Continuous"));
+            steps->setCurrentIndex(0);
+        }
+        QSettings stored(mirabel::test::settingsFilePath(), QSettings::IniFormat);
+        stored.setIniCodec("UTF-8");
+        QCOMPARE(stored.value(QStringLiteral("jogStep")).toString(), QStringLiteral("连续"));
+        QCOMPARE(stored.value(QStringLiteral("jogSteps")).toStringList().value(0), QStringLiteral("连续"));
     }
 
 private:
