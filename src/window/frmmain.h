@@ -356,6 +356,7 @@ private:
     void setupProgramEditing();
     // Run after every setModel of tblProgram: the view makes a new selection model each time.
     void connectTableSelection();
+    QList<int> rowsToEdit() const;
     void reparseRows(GCodeTableModel &model, GcodeLoadPipeline &pipeline);
     int tableRowLine(int row) const;
     void highlightSegmentsUpTo(int line);

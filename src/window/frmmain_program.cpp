@@ -32,6 +32,8 @@
 #include <QStyle>
 #include <QTimer>
 
+#include <algorithm>
+
 #include <memory>
 
 namespace {
@@ -407,12 +409,28 @@ void frmMain::highlightSegmentsUpTo(int line)
     }
 }
 
+// The rows Insert and Delete act on: those of the selected cells, or the current row. A plain
+// click selects one cell and no whole row, which left both disabled.
+QList<int> frmMain::rowsToEdit() const
+{
+    QList<int> rows;
+    for (const QModelIndex &index : ui->tblProgram->selectionModel()->selectedIndexes()) {
+        if (!rows.contains(index.row()))
+            rows << index.row();
+    }
+    const QModelIndex current = ui->tblProgram->currentIndex();
+    if (rows.isEmpty() && current.isValid())
+        rows << current.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
 void frmMain::onTableInsertLine()
 {
-    const QModelIndexList selected = ui->tblProgram->selectionModel()->selectedRows();
+    const QList<int> selected = rowsToEdit();
     if (jobRunning || selected.isEmpty())
         return;
-    const int row = selected.first().row();
+    const int row = selected.first();
     currentModel->insertRow(row);
     currentModel->setData(currentModel->index(row, GCodeTableModel::StateColumn), int(ProgramLineState::InQueue));
     reparseProgram();
@@ -421,7 +439,7 @@ void frmMain::onTableInsertLine()
 
 void frmMain::onTableDeleteLines()
 {
-    const QModelIndexList selected = ui->tblProgram->selectionModel()->selectedRows();
+    const QList<int> selected = rowsToEdit();
     if (jobRunning || selected.isEmpty())
         return;
     if (QMessageBox::warning(this, windowTitle(), tr("Delete lines?"), QMessageBox::Yes | QMessageBox::No)
@@ -429,12 +447,8 @@ void frmMain::onTableDeleteLines()
         return;
 
     // Contiguous selection: the first row and the number of rows, the empty last row excluded.
-    int first = selected.first().row();
-    int last = first;
-    for (const QModelIndex &index : selected) {
-        first = qMin(first, index.row());
-        last = qMax(last, index.row());
-    }
+    const int first = selected.first();
+    const int last = selected.last();
     const int emptyRow = currentModel->rowCount() - 1;
     const int count = last - first + 1 - (last == emptyRow ? 1 : 0);
     qDebug() << "Deleting lines" << first << count;
@@ -452,9 +466,9 @@ void frmMain::on_tblProgram_customContextMenuRequested(const QPoint &position)
 {
     if (jobRunning)
         return;
-    const QModelIndexList selected = ui->tblProgram->selectionModel()->selectedRows();
+    const QList<int> selected = rowsToEdit();
     actInsertLine->setEnabled(!selected.isEmpty());
-    actDeleteLines->setEnabled(!selected.isEmpty() && selected.first().row() != currentModel->rowCount() - 1);
+    actDeleteLines->setEnabled(!selected.isEmpty() && selected.first() != currentModel->rowCount() - 1);
     tableMenu->popup(ui->tblProgram->viewport()->mapToGlobal(position));
 }
 
