@@ -1,6 +1,7 @@
 // mirabel-gcode: runs the window's program loading pipeline on a file and prints what it
 // found, for operators checking a program before a job and for scripts.
 #include "dialogue/errorcodes.h"
+#include "app/namedhelp.h"
 #include "heightmap/heightmapcompensation.h"
 #include "heightmap/heightmapfile.h"
 #include "parser/gcodeloadpipeline.h"
@@ -110,7 +111,7 @@ int parseCommandLine(const QCoreApplication &app, Options &options)
         return UsageError;
     }
     if (parser.isSet(QStringLiteral("help")))
-        parser.showHelp(0);
+        showNamedHelp(parser);
     if (parser.isSet(QStringLiteral("version")))
         parser.showVersion();
     if (parser.positionalArguments().size() != 1) {

@@ -6,7 +6,7 @@ MIRABEL_BUILD="${MIRABEL_BUILD:-$MIRABEL_ROOT/build}"
 
 MIRABEL_PACKAGES=(build-essential cmake qtbase5-dev libqt5serialport5-dev libqt5opengl5-dev
     qttools5-dev qttools5-dev-tools libgl1-mesa-dri xvfb xauth libbenchmark-dev
-    desktop-file-utils appstream iputils-ping)
+    desktop-file-utils appstream iputils-ping lintian fonts-wqy-microhei)
 
 missing_packages() {
     local package
@@ -47,7 +47,16 @@ build_jobs() {
     [ "$cores" -lt "$by_memory" ] && echo "$cores" || echo "$by_memory"
 }
 
-configure_and_build() {
+configure() {
     cmake -S "$MIRABEL_ROOT" -B "$MIRABEL_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+}
+
+configure_and_build() {
+    configure "$@"
     cmake --build "$MIRABEL_BUILD" --parallel "$(build_jobs)"
+}
+
+# Builds only the named targets (the demo needs neither the tests nor the benchmarks).
+build_targets() {
+    cmake --build "$MIRABEL_BUILD" --parallel "$(build_jobs)" --target "$@"
 }

@@ -4,7 +4,10 @@
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 ensure_packages
-configure_and_build
+configure
+DEMO_TARGETS=(mirabel mirabel-sim)
+echo "Building only what the demo runs: ${DEMO_TARGETS[*]} (scripts/test.sh builds the rest)"
+build_targets "${DEMO_TARGETS[@]}"
 
 if [ -z "${DISPLAY:-}" ]; then
     echo "error: no X display (DISPLAY is not set); run this from a desktop session" >&2
@@ -30,13 +33,9 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 SIM="$MIRABEL_BUILD/bin/mirabel-sim"
-if [ -x "$SIM" ]; then
-    "$SIM" --tcp "$SIM_ADDRESS" &
-    children+=($!)
-    echo "virtual controller listening on $SIM_ADDRESS"
-else
-    echo "note: the virtual controller is not built yet; the window starts without it"
-fi
+"$SIM" --tcp "$SIM_ADDRESS" &
+children+=($!)
+echo "virtual controller listening on $SIM_ADDRESS"
 
 # The network interface is preselected, so connecting is one click on the connect button.
 XDG_CONFIG_HOME="$PROFILE" "$MIRABEL_BUILD/bin/mirabel" --interface ETHERNET \

@@ -1,4 +1,5 @@
 // mirabel-sim: a GRBL 1.1 controller in software, on a pseudo-terminal or on TCP.
+#include "app/namedhelp.h"
 #include "grblsimulator.h"
 #include "ptyfrontend.h"
 #include "tcpfrontend.h"
@@ -170,6 +171,9 @@ int main(int argc, char *argv[])
         {QStringLiteral("seed"), QStringLiteral("Seed of the noise (default 1)."), QStringLiteral("N")},
         {QStringLiteral("record"), QStringLiteral("Write every line received, in order, to FILE."), QStringLiteral("FILE")},
     });
+    // Help is answered here, so that it names the program rather than the path it ran from.
+    if (parser.parse(app.arguments()) && parser.isSet(QStringLiteral("help")))
+        showNamedHelp(parser);
     parser.process(app);
     if (!parser.positionalArguments().isEmpty())
         fail(QStringLiteral("unexpected argument %1").arg(parser.positionalArguments().constFirst()));

@@ -117,6 +117,10 @@
 <context>
     <name>frmMain</name>
     <message>
+        <source>连续</source>
+        <translation>Continuous</translation>
+    </message>
+    <message>
         <source>G-Code Program</source>
         <translation>G-Code Program</translation>
     </message>
@@ -142,7 +146,7 @@
     </message>
     <message>
         <source>手轮连接</source>
-        <translation>Connect handwheel</translation>
+        <translation>Handwheel</translation>
     </message>
     <message>
         <source>Isometric view</source>

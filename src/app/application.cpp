@@ -40,6 +40,16 @@ QString translationsFolderFor(const QString &applicationFolder)
            + QStringLiteral("/");
 }
 
+// The source texts are Chinese; every other operator reads the window in English unless
+// there is a translation for their own language.
+QString windowLanguage(const QString &systemLanguage, const QString &folder)
+{
+    if (systemLanguage == QLatin1String("zh"))
+        return systemLanguage;
+    const QString own = folder + QStringLiteral("mirabel_") + systemLanguage + QStringLiteral(".qm");
+    return QFile::exists(own) ? systemLanguage : QStringLiteral("en");
+}
+
 QString mirabelVersion()
 {
     return QStringLiteral(MIRABEL_VERSION);
@@ -54,9 +64,9 @@ void setupApplication(QApplication &app)
     glFormat.setSamples(8);
     QGLFormat::setDefaultFormat(glFormat);
 
-    const QString language = QLocale::system().name().left(2);
     const QString translationsFolder = translationsFolderFor(QApplication::applicationDirPath());
-    qCDebug(lcWindow) << "locale:" << language;
+    const QString language = windowLanguage(QLocale::system().name().left(2), translationsFolder);
+    qCDebug(lcWindow) << "locale:" << QLocale::system().name() << "window language:" << language;
     installTranslation(app, translationsFolder, QApplication::applicationDisplayName(), language);
     installTranslation(app, translationsFolder, QStringLiteral("qt"), language);
 

@@ -18,6 +18,10 @@ QString mirabelVersion();
 // program runs from an installation with none beside it.
 QString translationsFolderFor(const QString &applicationFolder);
 
+// The language the window speaks under a system language ("de", "zh", ...): its own when
+// the folder has a translation for it or when it is the source language, else English.
+QString windowLanguage(const QString &systemLanguage, const QString &folder);
+
 // Loads "<folder><baseName>_<language>.qm" into a translator installed on the application.
 // Returns false, leaving nothing behind, when the file is missing or does not load.
 bool installTranslation(QApplication &app, const QString &folder, const QString &baseName,

@@ -145,14 +145,29 @@ QString accelerationRefusalText(int acceleration)
         .arg(acceleration);
 }
 
+namespace {
+const QString storedContinuousText = QStringLiteral("连续");
+} // namespace
+
+// Shown translated: the source text leaked into the English window's step list.
 QString continuousItemText()
 {
-    return QStringLiteral("连续");
+    return WindowTexts::tr("连续");
 }
 
 bool isContinuousItem(const QString &stepText)
 {
-    return stepText == continuousItemText();
+    return stepText == continuousItemText() || stepText == storedContinuousText;
+}
+
+QString storedStepText(const QString &shownText)
+{
+    return isContinuousItem(shownText) ? storedContinuousText : shownText;
+}
+
+QString shownStepText(const QString &storedText)
+{
+    return isContinuousItem(storedText) ? continuousItemText() : storedText;
 }
 
 QString rotaryStepCommand(Rotary rotary, double step, int feed)

@@ -84,9 +84,13 @@ enum class Rotary { APlus, AMinus, BPlus, BMinus };
 constexpr double rotarySegment = 0.75;
 constexpr int rotaryRepeatMs = 150;
 
-// Continuous mode for A and B is the exact item "连续" (a typed 0 is a zero-length step).
+// Continuous mode is the step item "连续", shown in the window's language (a typed 0 is a
+// zero-length step). The settings file keeps the source text, whatever the language.
 bool isContinuousItem(const QString &stepText);
 QString continuousItemText();
+// A step item as the settings file keeps it, and as the window shows it.
+QString storedStepText(const QString &shownText);
+QString shownStepText(const QString &storedText);
 
 // One step move: "$J=G21G91B+5F100" for B+ with step 5 and feed 100.
 QString rotaryStepCommand(Rotary rotary, double step, int feed);

@@ -15,6 +15,7 @@
 #include <QIntValidator>
 #include <QLineEdit>
 #include <QListWidgetItem>
+#include <QStyle>
 #include <QMessageBox>
 #include <QProcess>
 #include <QRadioButton>
@@ -114,6 +115,16 @@ void frmSettings::fillCategories()
     }
     if (ui->listCategories->count() > 0)
         ui->listCategories->item(0)->setSelected(true);
+    fitCategoriesWidth();
+}
+
+// The list is as wide as its longest entry, so no category name is cut.
+void frmSettings::fitCategoriesWidth()
+{
+    QListWidget *list = ui->listCategories;
+    list->ensurePolished();
+    const int scrollBar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    list->setFixedWidth(list->sizeHintForColumn(0) + 2 * list->frameWidth() + scrollBar + 8);
 }
 
 QWidget *frmSettings::categoryGroup(int row) const

@@ -196,6 +196,7 @@ private:
     void finishNetworkTest(bool reached);
     void showInformation(const QString &text);
     void fillCategories();
+    void fitCategoriesWidth();
     QWidget *categoryGroup(int row) const;
 
     Ui::frmSettings *ui;

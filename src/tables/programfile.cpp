@@ -368,10 +368,22 @@ bool writeModel(const QString &fileName, const GCodeTableModel &model, QString *
                          errorText);
 }
 
+namespace {
+const QStringList programExtensions{".nc", ".ncc", ".ngc", ".tap", ".gcode", ".txt"};
+} // namespace
+
+QString openDialogFilter()
+{
+    QStringList patterns;
+    for (const QString &extension : programExtensions)
+        patterns << QLatin1Char('*') + extension;
+    return QCoreApplication::translate("frmMain", "G-Code files (%1)").arg(patterns.join(QLatin1Char(' ')))
+           + QStringLiteral(";;") + QCoreApplication::translate("frmMain", "All files (*)");
+}
+
 bool isProgramFileName(const QString &fileName)
 {
-    static const QStringList extensions{".txt", ".nc", ".ncc", ".ngc", ".tap", ".gcode"};
-    for (const QString &extension : extensions) {
+    for (const QString &extension : programExtensions) {
         if (fileName.endsWith(extension, Qt::CaseInsensitive))
             return true;
     }

@@ -97,6 +97,8 @@ bool writeRows(const QString &fileName, const QList<ProgramLine> &rows, QString 
 bool writeModel(const QString &fileName, const GCodeTableModel &model, QString *errorText = nullptr);
 
 bool isProgramFileName(const QString &fileName);
+// The Open and Save dialogs' filter: every program extension, then all files.
+QString openDialogFilter();
 bool isHeightmapFileName(const QString &fileName);
 
 // The folder part of a path: everything before the last run of '/' or '\'.

@@ -324,9 +324,29 @@ GLWidget::OverlayTexts GLWidget::overlayTexts() const
     return texts;
 }
 
+namespace {
+
+// The brightness the eye sees (0 to 255): green counts most, blue least.
+int perceivedLightness(const QColor &color)
+{
+    return (299 * color.red() + 587 * color.green() + 114 * color.blue()) / 1000;
+}
+
+} // namespace
+
+QColor readableTextColor(const QColor &background, const QColor &text)
+{
+    // Half the range apart reads well on any screen.
+    constexpr int enoughContrast = 128;
+    const int backgroundLightness = perceivedLightness(background);
+    if (qAbs(perceivedLightness(text) - backgroundLightness) >= enoughContrast)
+        return text;
+    return backgroundLightness < 128 ? QColor(Qt::white) : QColor(Qt::black);
+}
+
 void GLWidget::drawOverlay(QPainter &painter)
 {
-    painter.setPen(m_textColor);
+    painter.setPen(readableTextColor(m_backgroundColor, m_textColor));
     const QFontMetrics metrics = painter.fontMetrics();
     const int y0 = height() - 60;
     const int fh = metrics.height();

@@ -21,6 +21,10 @@ class ShaderDrawable;
 // The 3D view: an orbit camera, the shader program shared by all drawables, the drawables
 // in the order they were appended (not owned), a frame timer for repaint and view
 // animations, and a text overlay over the scene. It knows nothing about G-code.
+// The overlay's text colour: the chosen one where it stands out from the background, else
+// black on a light background and white on a dark one, so a dark desktop keeps it readable.
+QColor readableTextColor(const QColor &background, const QColor &text);
+
 class GLWidget : public QGLWidget, protected QOpenGLFunctions
 {
     Q_OBJECT

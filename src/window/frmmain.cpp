@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
 
@@ -67,6 +68,7 @@ frmMain::frmMain(QWidget *parent)
     setupHeightMap();
     setupControllerSettings();
     setupProbing();
+    setupMenus();
     ui->cboCommand->setStyleSheet(QStringLiteral(
         "QComboBox {padding: 2;} QComboBox::drop-down {width: 0; border-style: none;} "
         "QComboBox::down-arrow {image: url(noimg);\tborder-width: 0;}"));
@@ -98,6 +100,11 @@ frmMain::frmMain(QWidget *parent)
 
     setupDialogueTimers();
 
+    // The connection row's buttons are at least 100 px wide and never narrower than their
+    // captions, whatever the language makes of them.
+    for (QPushButton *button : {ui->btnHandwheel, ui->btnHandwheel_2})
+        button->setMinimumWidth(qMax(button->minimumWidth(), button->sizeHint().width()));
+
     colorButton(ui->btnConnect, QColor(255, 140, 140));
     colorButton(ui->btnHandwheel, QColor(255, 140, 140));
     colorButton(ui->cmdFileSend, QColor(64, 255, 64));
@@ -108,7 +115,7 @@ frmMain::frmMain(QWidget *parent)
     timerSendSerial.start();
     connect(&rotaryJogTimer, &QTimer::timeout, this, &frmMain::shoudong_lianxu_shijian);
 
-    setWindowTitle(tr("Mirabel32_GRBL_HAL优化定制版") + tr("  版本:") + QStringLiteral("1.51"));
+    showProgramInTitle();
 
     ui->tblProgram->setShowGrid(false);
     ui->tblProgram->setColumnWidth(0, 80);
@@ -341,6 +348,9 @@ void frmMain::updateControlsState()
     ui->cmdFileSend->setEnabled(open && !job && rows > 1);
     ui->cmdFilePause->setEnabled(job && !ui->chkTestMode->isChecked());
     ui->cmdFileAbort->setEnabled(job);
+    ui->lblJobProgress->setVisible(job);
+    if (job)
+        showJobProgress();
     ui->tblProgram->setEditTriggers(job ? QAbstractItemView::NoEditTriggers
                                         : QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
                                               | QAbstractItemView::EditKeyPressed
@@ -364,6 +374,7 @@ void frmMain::updateControlsState()
     }
     updateHeightMapControlsState();
     setJogSelectorsEditable(!ui->chkKeyboardControl->isChecked());
+    showProgramInTitle();
 }
 
 void frmMain::applyControlRules(int state)

@@ -39,6 +39,7 @@
 #include <vector>
 
 class GcodeLoadPipeline;
+class QAbstractButton;
 class QAction;
 class QMenu;
 class QDoubleSpinBox;
@@ -393,14 +394,15 @@ private:
     void setupProgramEditing();
     // Run after every setModel of tblProgram: the view makes a new selection model each time.
     void connectTableSelection();
+    QList<int> rowsToEdit() const;
     void reparseRows(GCodeTableModel &model, GcodeLoadPipeline &pipeline);
     int tableRowLine(int row) const;
     void highlightSegmentsUpTo(int line);
     void placeSelectionMarker(int line);
     bool queueRestartPreamble(int startRow);
     void markRowsFromLine(int startRow);
-    // The window has no menu: saving is reached through the unsaved-changes question.
-    // Both return false when nothing was saved, so the caller keeps the operator's edits.
+    // The File menu and the unsaved-changes question save through these. Both return false
+    // when nothing was saved, so the caller keeps the operator's edits.
     bool on_actFileSave_triggered();
     bool on_actFileSaveAs_triggered();
     bool openProgramFile(const QString &fileName);
@@ -638,6 +640,27 @@ private:
     ManualCommands::ZeroRequests zeroRequests;
     bool originRestoreDue = false;      // a reset cleared the G92 offset
 
+    // ---- The job's progress in the state area (frmmain_progress.cpp)
+private:
+    // Called by the status report handler while a job runs.
+    void showJobProgress();
+
+    qint64 programEstimateMs = 0;   // the program's estimated running time
+    int jobRowsDone = 0;            // rows answered, the skipped rows of a later start included
+
+    // ---- Menus, shortcuts and the title (frmmain_menus.cpp)
+private:
+    void setupMenus();
+    void showProgramInTitle();
+    // The action stands for the button (or for buttonMenuEntry, an entry of the button's menu).
+    void mirrorButton(QAction *action, QAbstractButton *button, QAction *buttonMenuEntry = nullptr);
+    void showMenuCaptions();
+    void showPauseCaption(bool held);
+    void fillRecentFilesMenu();
+    void openRecentFile(const QString &fileName);
+    void showShortcuts();
+    void showAbout();
+
     // ---- Layout: panels, console, splitters (frmmain_layout.cpp)
 public:
     // The console group's height with only its command line left.
@@ -651,6 +674,7 @@ private slots:
 
 private:
     void setupLayoutBehaviours();
+    void keepWindowSizeAfterLayoutChange();
     QObject *layoutWatcher = nullptr;   // watches widgets of ui; gone before ui is
     void followPanelSplitterEvent(QEvent *event);
     void followPanelHandleEvent(QEvent *event);

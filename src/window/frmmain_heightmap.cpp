@@ -351,6 +351,7 @@ void frmMain::resetHeightMapTable()
 
 void frmMain::on_cmdHeightMapMode_toggled(bool checked)
 {
+    keepWindowSizeAfterLayoutChange();
     nextJobRow = 0;
     lastProcessedRow = 0;
     drawnSegmentIndex = 0;
@@ -399,6 +400,10 @@ void frmMain::showModelInTable(GCodeTableModel *model, const QByteArray &headerS
     ui->tblProgram->selectRow(0);
 }
 
+namespace {
+constexpr int compactTabsHeight = 100;
+} // namespace
+
 void frmMain::updateHeightMapControlsState()
 {
     const bool job = jobRunning;
@@ -413,7 +418,11 @@ void frmMain::updateHeightMapControlsState()
     ui->grpProgram->setTitle(QString());
     markOverrided(ui->grpProgram, heightMapMode);
 
+    // The heightmap table and its settings share the height with the tabs then; on a laptop
+    // screen the tabs' own minimum would push Probe and Edit mode off the window.
+    ui->tabWidget->setMinimumHeight(heightMapMode ? compactTabsHeight : 0);
     ui->grpHeightMapSettings->setVisible(heightMapMode);
+    ui->scrollHeightMapSettings->setVisible(heightMapMode);
     ui->grpHeightMapSettings->setEnabled(!job && !ui->chkKeyboardControl->isChecked());
     ui->chkTestMode->setVisible(!heightMapMode);
     const QList<int> paneSizes = ui->splitter->sizes();

@@ -49,6 +49,7 @@ bool frmMain::refuseJobStart()
 void frmMain::beginJob(int startRow)
 {
     jobStartTime.start();
+    jobRowsDone = startRow;
     resumeAfterHold = false;
     jobTransferred = false;
     jobRunning = true;
@@ -211,6 +212,7 @@ void frmMain::followJobOnReport(int state)
         sendRealtime('~');
     }
     ui->glwVisualizer->setElapsedTime(QTime(0, 0, 0).addMSecs(int(jobStartTime.elapsed())));
+    showJobProgress();
     // A job is not done while the operator is still asked what to do about its errors.
     if (jobErrorBoxOpen)
         return;
@@ -320,6 +322,7 @@ void frmMain::followJobOnReply(const CommandEntry &head)
     if (head.tableIndex >= 0) {
         markRowProcessed(head.tableIndex);
         lastProcessedRow = head.tableIndex;
+        jobRowsDone = head.tableIndex + 1;
     }
     if (taskbarProgress)
         taskbarProgress->setValue(lastProcessedRow);

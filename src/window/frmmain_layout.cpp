@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QSplitterHandle>
+#include <QTimer>
 
 #include <functional>
 
@@ -161,4 +162,22 @@ void frmMain::followTableKey(QEvent *event)
 {
     if (jobRunning && isTableScrollKey(event))
         ui->chkAutoScroll->setChecked(false);
+}
+
+// Switching panes on and off grows the window: the window's layout keeps a cached minimum of
+// the central widget that misses some of the changes inside it, and would hold the window
+// taller than a laptop screen. Once the panes have settled, the cache is renewed and the
+// window takes its size back where the new minimum allows.
+void frmMain::keepWindowSizeAfterLayoutChange()
+{
+    if (isMaximized() || isFullScreen())
+        return;
+    const QSize before = size();
+    QTimer::singleShot(0, this, [this, before] {
+        centralWidget()->updateGeometry();
+        if (layout())
+            layout()->activate();
+        if (size() != before && !isMaximized())
+            resize(before.expandedTo(minimumSize()));
+    });
 }

@@ -35,6 +35,8 @@
 #include <QStyle>
 #include <QTimer>
 
+#include <algorithm>
+
 #include <memory>
 
 namespace {
@@ -74,7 +76,7 @@ void frmMain::on_cmdFileOpen_clicked()
         return;
 
     const QString fileName = QFileDialog::getOpenFileName(
-        this, tr("Open"), lastFolder, tr("G-Code files (*.nc *.ncc *.ngc *.tap *.txt);;All files (*.*)"));
+        this, tr("Open"), lastFolder, ProgramFile::openDialogFilter());
     if (fileName.isEmpty())
         return;
     lastFolder = ProgramFile::folderOf(fileName);
@@ -199,6 +201,7 @@ QTime frmMain::estimateProgramTime(const QVector<PathSegment> &segments)
     // The controller's planned time, once there is one for the program shown.
     if (plannedSeconds >= 0 && currentModel == &programModel)
         seconds = qint64(std::round(plannedSeconds));
+    programEstimateMs = seconds * 1000;
     ui->glwVisualizer->setElapsedTime(QTime(0, 0, 0));
     return showEstimatedSeconds(seconds);
 }
@@ -222,6 +225,7 @@ bool frmMain::on_actFileSave_triggered()
     if (!writeProgramFile(programFileName, programModel))
         return false;
     programChanged = false;
+    showProgramInTitle();
     return true;
 }
 
@@ -230,7 +234,7 @@ bool frmMain::on_actFileSaveAs_triggered()
     if (heightMapMode)
         return saveHeightMapAs();
     const QString fileName = QFileDialog::getSaveFileName(
-        this, tr("Save file as"), lastFolder, tr("G-Code files (*.nc *.ncc *.ngc *.tap *.txt *.gcode)"));
+        this, tr("Save file as"), lastFolder, ProgramFile::openDialogFilter());
     if (fileName.isEmpty() || !writeProgramFile(fileName, programModel))
         return false;
 
@@ -417,12 +421,28 @@ void frmMain::highlightSegmentsUpTo(int line)
     }
 }
 
+// The rows Insert and Delete act on: those of the selected cells, or the current row. A plain
+// click selects one cell and no whole row, which left both disabled.
+QList<int> frmMain::rowsToEdit() const
+{
+    QList<int> rows;
+    for (const QModelIndex &index : ui->tblProgram->selectionModel()->selectedIndexes()) {
+        if (!rows.contains(index.row()))
+            rows << index.row();
+    }
+    const QModelIndex current = ui->tblProgram->currentIndex();
+    if (rows.isEmpty() && current.isValid())
+        rows << current.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
 void frmMain::onTableInsertLine()
 {
-    const QModelIndexList selected = ui->tblProgram->selectionModel()->selectedRows();
+    const QList<int> selected = rowsToEdit();
     if (jobRunning || selected.isEmpty())
         return;
-    const int row = selected.first().row();
+    const int row = selected.first();
     currentModel->insertRow(row);
     currentModel->setData(currentModel->index(row, GCodeTableModel::StateColumn), int(ProgramLineState::InQueue));
     reparseProgram();
@@ -431,7 +451,7 @@ void frmMain::onTableInsertLine()
 
 void frmMain::onTableDeleteLines()
 {
-    const QModelIndexList selected = ui->tblProgram->selectionModel()->selectedRows();
+    const QList<int> selected = rowsToEdit();
     if (jobRunning || selected.isEmpty())
         return;
     if (QMessageBox::warning(this, windowTitle(), tr("Delete lines?"), QMessageBox::Yes | QMessageBox::No)
@@ -439,12 +459,8 @@ void frmMain::onTableDeleteLines()
         return;
 
     // Contiguous selection: the first row and the number of rows, the empty last row excluded.
-    int first = selected.first().row();
-    int last = first;
-    for (const QModelIndex &index : selected) {
-        first = qMin(first, index.row());
-        last = qMax(last, index.row());
-    }
+    const int first = selected.first();
+    const int last = selected.last();
     const int emptyRow = currentModel->rowCount() - 1;
     const int count = last - first + 1 - (last == emptyRow ? 1 : 0);
     qCDebug(lcWindow) << "Deleting lines" << first << count;
@@ -462,9 +478,9 @@ void frmMain::on_tblProgram_customContextMenuRequested(const QPoint &position)
 {
     if (jobRunning)
         return;
-    const QModelIndexList selected = ui->tblProgram->selectionModel()->selectedRows();
+    const QList<int> selected = rowsToEdit();
     actInsertLine->setEnabled(!selected.isEmpty());
-    actDeleteLines->setEnabled(!selected.isEmpty() && selected.first().row() != currentModel->rowCount() - 1);
+    actDeleteLines->setEnabled(!selected.isEmpty() && selected.first() != currentModel->rowCount() - 1);
     tableMenu->popup(ui->tblProgram->viewport()->mapToGlobal(position));
 }
 
@@ -495,6 +511,7 @@ void frmMain::reparseProgram()
 
     if (currentModel == &programModel)
         programChanged = true;
+    showProgramInTitle();
     qCDebug(lcWindow) << "Update parser time: " << time.elapsed();
 }
 

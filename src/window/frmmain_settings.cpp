@@ -247,6 +247,8 @@ void frmMain::loadStoredOrigin(const SettingsReader &read)
 void frmMain::loadWindowGeometry(const SettingsReader &read)
 {
     restoreGeometry(read.bytes(QStringLiteral("formGeometry")));
+    // A geometry saved on a larger screen would put the controls off this one.
+    fitToAvailableScreen();
     const QSize settingsSize = read.size(QStringLiteral("formSettingsSize"));
     if (settingsSize.isValid())
         m_settings->resize(settingsSize);
@@ -281,8 +283,11 @@ void frmMain::loadJogSelectors(const SettingsReader &read)
     const std::pair<ComboBoxKey *, QString> selectors[] = {{ui->cboJogStep, QStringLiteral("jogStep")},
                                                            {ui->cboJogFeed, QStringLiteral("jogFeed")}};
     for (const auto &[selector, key] : selectors) {
-        selector->setItems(read.textList(key + QStringLiteral("s")));
-        selector->setCurrentIndex(selector->findText(read.text(key), Qt::MatchFixedString));
+        QStringList items = read.textList(key + QStringLiteral("s"));
+        for (QString &item : items)
+            item = JogRules::shownStepText(item);
+        selector->setItems(items);
+        selector->setCurrentIndex(selector->findText(JogRules::shownStepText(read.text(key)), Qt::MatchFixedString));
     }
 }
 
@@ -537,8 +542,11 @@ void frmMain::saveWindowSettings(QSettings &set) const
     set.setValue(QStringLiteral("splitter"), ui->splitter->saveState());
     set.setValue(QStringLiteral("header"), ui->tblProgram->horizontalHeader()->saveState());
     set.setValue(QStringLiteral("keyboardControl"), ui->chkKeyboardControl->isChecked());
-    set.setValue(QStringLiteral("jogSteps"), ui->cboJogStep->items());
-    set.setValue(QStringLiteral("jogStep"), ui->cboJogStep->currentText());
+    QStringList steps = ui->cboJogStep->items();
+    for (QString &step : steps)
+        step = JogRules::storedStepText(step);
+    set.setValue(QStringLiteral("jogSteps"), steps);
+    set.setValue(QStringLiteral("jogStep"), JogRules::storedStepText(ui->cboJogStep->currentText()));
     set.setValue(QStringLiteral("jogFeeds"), ui->cboJogFeed->items());
     set.setValue(QStringLiteral("jogFeed"), ui->cboJogFeed->currentText());
     set.setValue(QStringLiteral("userCommandsPanel"), ui->grpUserCommands->isChecked());

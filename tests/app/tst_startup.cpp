@@ -54,7 +54,9 @@ private slots:
     void windowShowsItsTitleAndQuitsWhenClosed()
     {
         auto *window = new frmMain;
-        QCOMPARE(window->windowTitle(), QStringLiteral("Mirabel32_GRBL_HAL优化定制版  版本:1.51"));
+        // An untitled program before the caption, with the version --version prints.
+        QCOMPARE(window->windowTitle(),
+                 QStringLiteral("Untitled[*] - Mirabel32_GRBL_HAL优化定制版  版本:" MIRABEL_VERSION));
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
 

@@ -202,6 +202,29 @@ private slots:
         QCOMPARE(segments().size(), commands.filter(QRegularExpression(QStringLiteral("^G1"))).size());
     }
 
+    // A plain click selects one cell, not its row; Insert and Delete act on its row all the same.
+    void insertAndDeleteAfterAPlainClick_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QStringList>("commands");
+        QTest::newRow("insert") << int(Qt::Key_Insert) << QStringList{"G1 X1 F100", "", "G1 X2", "G1 X3", ""};
+        QTest::newRow("delete") << int(Qt::Key_Delete) << QStringList{"G1 X1 F100", "G1 X3", ""};
+    }
+
+    void insertAndDeleteAfterAPlainClick()
+    {
+        QFETCH(int, key);
+        QFETCH(QStringList, commands);
+        openProgram("G1 X1 F100\nG1 X2\nG1 X3\n");
+        const QRect cell = table()->visualRect(model().index(1, GCodeTableModel::CommandColumn));
+        QTest::mouseClick(table()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QVERIFY(table()->selectionModel()->selectedRows().isEmpty());
+        if (key == Qt::Key_Delete)
+            answerer->answer(QMessageBox::Yes);
+        QTest::keyClick(table(), Qt::Key(key));
+        QCOMPARE(this->commands(), commands);
+    }
+
     void editedProgramAsksBeforeItIsReplaced()
     {
         openProgram("G1 X1 F100\nG1 X2\n");

@@ -132,6 +132,23 @@ private slots:
         QTest::newRow("typed 0 is a zero step") << Rotary::APlus << "0" << "$J=G21G91A0F100" << "$J=G21G91A0.75F100";
     }
 
+    void continuousStepIsStoredInTheSourceText_data()
+    {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("continuous") << continuousItemText() << QStringLiteral("连续");
+        QTest::newRow("a number") << QStringLiteral("0.1") << QStringLiteral("0.1");
+    }
+
+    void continuousStepIsStoredInTheSourceText()
+    {
+        QFETCH(QString, shown);
+        QFETCH(QString, stored);
+        QCOMPARE(storedStepText(shown), stored);
+        QCOMPARE(shownStepText(stored), shown);
+        QCOMPARE(isContinuousItem(shown), isContinuousItem(stored));
+    }
+
     void rotaryCommands()
     {
         QFETCH(Rotary, rotary);

@@ -83,6 +83,9 @@ private:
 
     bool settle(int timeoutMs = 10000)
     {
+        // A command given while a reset is still unanswered is not sent: the reset goes first.
+        if (!waitUntil([&] { return window->bufferLength() == 0; }, timeoutMs))
+            return false;
         const int markers = sim()->receivedLines().count(syncMarker);
         window->sendCommand(QString::fromLatin1(syncMarker));
         return waitUntil([&] { return sim()->receivedLines().count(syncMarker) > markers && settled(); }, timeoutMs);

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QSerialPort>
 #include <QStandardPaths>
@@ -85,6 +86,8 @@ private slots:
             "share/icons/hicolor/scalable/apps/mirabel.svg",
             "share/icons/hicolor/128x128/apps/mirabel.png",
             "share/mirabel/translations/mirabel_en.qm",
+            "share/man/man1/mirabel.1.gz", "share/man/man1/mirabel-sim.1.gz", "share/man/man1/mirabel-gcode.1.gz",
+            "share/doc/mirabel/copyright", "share/doc/mirabel/changelog.gz",
         };
         for (const QString &file : expected)
             QVERIFY2(QFile::exists(prefix.filePath(file)), qPrintable(file + " was not installed"));
@@ -118,6 +121,24 @@ private slots:
         QVERIFY2(result.exitCode == 0, qPrintable(result.output));
     }
 
+    void theDebianPackagePassesLintian()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("lintian")).isEmpty()
+            || QStandardPaths::findExecutable(QStringLiteral("cpack")).isEmpty())
+            QSKIP("lintian or cpack is not installed (scripts/test.sh installs them)");
+        QTemporaryDir packageFolder;
+        QVERIFY(packageFolder.isValid());
+        const Finished pack = run(QStringLiteral("cpack"), {QStringLiteral("-G"), QStringLiteral("DEB"),
+                                                            QStringLiteral("--config"), binaryDir + "/CPackConfig.cmake",
+                                                            QStringLiteral("-B"), packageFolder.path()});
+        QVERIFY2(pack.exitCode == 0, qPrintable(pack.output));
+        const QStringList debs = QDir(packageFolder.path()).entryList({QStringLiteral("*.deb")});
+        QCOMPARE(debs.size(), 1);
+        const Finished lint = run(QStringLiteral("lintian"), {packageFolder.filePath(debs.first())});
+        const QStringList errors = lint.output.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^E: ")));
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+    }
+
     void helpAndVersionNeedNoDisplay_data()
     {
         QTest::addColumn<QString>("program");
@@ -125,7 +146,8 @@ private slots:
         QTest::addColumn<QString>("expected");
         for (const char *program : {"mirabel", "mirabel-sim", "mirabel-gcode"}) {
             const QString name = QString::fromLatin1(program);
-            QTest::newRow(qPrintable(name + " --help")) << name << "--help" << "Usage:";
+            // Started by its full path, it still names itself by its file name.
+            QTest::newRow(qPrintable(name + " --help")) << name << "--help" << "Usage: " + name + " [options]";
             QTest::newRow(qPrintable(name + " --version")) << name << "--version"
                                                            << name + " " + QStringLiteral(MIRABEL_VERSION);
         }

@@ -1,6 +1,7 @@
-// The window speaks the operator's language: English words under an English locale, the
-// source texts (Chinese captions included) under a Chinese one, for which there is no
-// translation file. CTest runs this executable once under each locale.
+// The window speaks the operator's language: English words under an English locale and under
+// any locale without a translation of its own (German here), the source texts (Chinese
+// captions included) under a Chinese one, for which there is no translation file. CTest runs
+// this executable once under each of these locales.
 #include "app/application.h"
 #include "window/frmmain.h"
 #include "settings/frmsettings.h"
@@ -8,6 +9,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QSettings>
 #include <QLocale>
 #include <QPushButton>
 
@@ -18,8 +22,8 @@ class tst_Translations : public QObject
 private slots:
     void initTestCase()
     {
-        m_language = QLocale::system().name().left(2);
         const QString folder = translationsFolderFor(QStringLiteral(MIRABEL_BINARY_DIR "/bin"));
+        m_language = windowLanguage(QLocale::system().name().left(2), folder);
         m_installed = installTranslation(*qApp, folder, QStringLiteral("mirabel"), m_language);
     }
 
@@ -33,6 +37,7 @@ private slots:
         QTest::newRow("zero X") << "cmdZeroX" << "X清零" << "Zero X";
         QTest::newRow("open program") << "cmdFileOpen" << "打开G代码程序" << "Open G-code program";
         QTest::newRow("settings: ignore errors") << "chkIgnoreErrors" << "忽略错误响应" << "Ignore error replies";
+        QTest::newRow("handwheel key label") << "label_30" << "自定义1按键执行的G代码:" << "Custom key 1 G-code:";
     }
 
     void captionsFollowTheLocale()
@@ -40,8 +45,6 @@ private slots:
         QFETCH(QString, widgetName);
         QFETCH(QString, source);
         QFETCH(QString, english);
-        if (m_language != QLatin1String("en") && m_language != QLatin1String("zh"))
-            QSKIP("run under an English or a Chinese locale");
         QCOMPARE(m_installed, m_language == QLatin1String("en"));
 
         frmMain window;
@@ -49,6 +52,24 @@ private slots:
         QVERIFY2(widget, qPrintable(widgetName));
         const QString text = widget->property("text").toString().remove(QLatin1Char('&'));
         QCOMPARE(text, m_language == QLatin1String("en") ? english : source);
+    }
+
+    // The continuous step is shown in the window's language and kept in the settings file in
+    // the source text, so the file reads the same under any language.
+    void continuousStepFollowsTheLocale()
+    {
+        QFile::remove(mirabel::test::settingsFilePath());
+        {
+            frmMain window;
+            auto *steps = window.findChild<QComboBox *>(QStringLiteral("cboJogStep"));
+            QVERIFY(steps);
+            QCOMPARE(steps->itemText(0), m_language == QLatin1String("zh") ? QStringLiteral("连续") : QStringLiteral("Continuous"));
+            steps->setCurrentIndex(0);
+        }
+        QSettings stored(mirabel::test::settingsFilePath(), QSettings::IniFormat);
+        stored.setIniCodec("UTF-8");
+        QCOMPARE(stored.value(QStringLiteral("jogStep")).toString(), QStringLiteral("连续"));
+        QCOMPARE(stored.value(QStringLiteral("jogSteps")).toStringList().value(0), QStringLiteral("连续"));
     }
 
 private:

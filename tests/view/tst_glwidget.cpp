@@ -51,6 +51,26 @@ class tst_GLWidget : public QObject
     Q_OBJECT
 
 private slots:
+    void overlayTextStaysReadable_data()
+    {
+        QTest::addColumn<QColor>("background");
+        QTest::addColumn<QColor>("text");
+        QTest::addColumn<QColor>("shown");
+        QTest::newRow("black on white") << QColor(Qt::white) << QColor(Qt::black) << QColor(Qt::black);
+        QTest::newRow("black on a dark background") << QColor(30, 30, 30) << QColor(Qt::black) << QColor(Qt::white);
+        QTest::newRow("dark grey on black") << QColor(Qt::black) << QColor(60, 60, 60) << QColor(Qt::white);
+        QTest::newRow("yellow on dark blue") << QColor(0, 0, 60) << QColor(Qt::yellow) << QColor(Qt::yellow);
+        QTest::newRow("white on light grey") << QColor(220, 220, 220) << QColor(Qt::white) << QColor(Qt::black);
+    }
+
+    void overlayTextStaysReadable()
+    {
+        QFETCH(QColor, background);
+        QFETCH(QColor, text);
+        QFETCH(QColor, shown);
+        QCOMPARE(readableTextColor(background, text), shown);
+    }
+
     void leftDragRotatesAndSignals()
     {
         GLWidget view;
