@@ -50,8 +50,14 @@ bool TcpFrontEnd::listen(const QHostAddress &address, quint16 port, bool allowRe
 void TcpFrontEnd::acceptConnection()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+        // A single-client adapter refuses a newcomer: a stray connection must not cut a job.
+        if (m_client && m_client->state() == QAbstractSocket::ConnectedState) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         if (m_client)
-            m_client->abort();
+            m_client->deleteLater();
         m_client = socket;
         socket->setParent(this);
         m_receiver.reset();
