@@ -36,6 +36,7 @@ public:
 
 private:
     void acceptConnection();
+    bool clientConnected();
     void readClient();
     void write(const QByteArray &line);
     void dropLink();
