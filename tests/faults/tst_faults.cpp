@@ -45,7 +45,7 @@ QStringList squareProgram(int rows)
 {
     QStringList lines{QStringLiteral("G21 G90 G1 F6000")};
     for (int i = 1; i < rows; ++i)
-        lines << QStringLiteral("G1 X%1 Y%2").arg(i % 7 * 1.5, 0, 'f', 2).arg(i % 5 * 0.5, 0, 'f', 2);
+        lines << QStringLiteral("G1 X%1 Y%2").arg(i % 7 * 1.5 + i / 1000.0, 0, 'f', 3).arg(i % 5 * 0.5, 0, 'f', 2);
     return lines;
 }
 
@@ -470,6 +470,9 @@ private slots:
         connectThroughProxy(options, 1000);
         const QStringList program = squareProgram(1000);
         loadProgram(program);
+        // Rows the overfilled controller merged are refused with an error counted for the row
+        // the reply lands on; the operator goes on past errors, the link fault must still show.
+        window->findChild<frmSettings *>()->setIgnoreErrors(true);
         answerEveryBox();
         const int firstLine = sim()->receivedLines().size();
         clickSend();

@@ -447,10 +447,11 @@ private slots:
 
     void programWithARowTooLongForTheBufferDoesNotStart()
     {
-        // The queue would refuse that row and the job would skip it without a word.
+        // The queue would refuse that row and the job would skip it without a word. Its words
+        // are what is too long: a comment is not sent and would not count.
         startController(ControllerFixture::Transport::Serial);
         connectWindow();
-        loadProgram({QStringLiteral("G0 X1"), QStringLiteral("G1 X2 F100 (%1)").arg(QString(120, QLatin1Char('x'))),
+        loadProgram({QStringLiteral("G0 X1"), QStringLiteral("G1 X2.%1 F100").arg(QString(120, QLatin1Char('5'))),
                      QStringLiteral("G0 X0")});
         const int linesBefore = sim() ? sim()->receivedLines().size() : 0;
         clickSend();
