@@ -50,8 +50,14 @@ bool TcpFrontEnd::listen(const QHostAddress &address, quint16 port, bool allowRe
 void TcpFrontEnd::acceptConnection()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+        // A single-client adapter refuses a newcomer: a stray connection must not cut a job.
+        if (clientConnected()) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         if (m_client)
-            m_client->abort();
+            m_client->deleteLater();
         m_client = socket;
         socket->setParent(this);
         m_receiver.reset();
@@ -60,6 +66,15 @@ void TcpFrontEnd::acceptConnection()
         connect(socket, &QTcpSocket::bytesWritten, this, &TcpFrontEnd::readClient);
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
+}
+
+// A client that closed just before the newcomer connected has its end of file waiting, not
+// yet read: it is read now, so a reconnect is not taken for a second client.
+bool TcpFrontEnd::clientConnected()
+{
+    if (m_client && m_client->state() == QAbstractSocket::ConnectedState)
+        m_client->waitForReadyRead(0);
+    return m_client && m_client->state() == QAbstractSocket::ConnectedState;
 }
 
 qint64 TcpFrontEnd::unsentBytes() const

@@ -15,7 +15,7 @@ class GrblSimulator;
 
 // Serves the simulator over TCP in the packet framing: every line goes out as one packet of
 // type 3 whose payload is the line without terminator; incoming packets of type 0, 1 and 3
-// carry the host's bytes. One client at a time: a new connection replaces the old one.
+// carry the host's bytes. One client at a time: a connection made while one is open is closed at once.
 class TcpFrontEnd : public QObject
 {
     Q_OBJECT
@@ -36,6 +36,7 @@ public:
 
 private:
     void acceptConnection();
+    bool clientConnected();
     void readClient();
     void write(const QByteArray &line);
     void dropLink();

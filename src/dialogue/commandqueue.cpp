@@ -54,15 +54,22 @@ QByteArray commandLineBytes(const CommandEntry &entry)
 {
     // The controller takes bytes from 0x80 up and control bytes such as 0x18 as real-time
     // commands wherever they appear (0x84 opens the safety door, 0x18 resets), and
-    // characters Latin-1 lacks would go out as "?". None of them belongs in a line.
+    // characters Latin-1 lacks would go out as "?". "!", "~" and "?" hold, resume and report
+    // even inside a comment. None of them belongs in a line.
     QByteArray bytes;
     bytes.reserve(entry.command.size() + 1);
     for (const QChar character : entry.command) {
-        if (character.unicode() >= 0x20 && character.unicode() < 0x7F)
-            bytes.append(char(character.unicode()));
+        const ushort code = character.unicode();
+        if (code >= 0x20 && code < 0x7F && code != '!' && code != '~' && code != '?')
+            bytes.append(char(code));
     }
     bytes.append('\r');
     return bytes;
+}
+
+QString programRowToSend(const QString &row)
+{
+    return GcodePreprocessorUtils::stripComments(row);
 }
 
 SentCommandEffects sentCommandEffects(const CommandEntry &entry)

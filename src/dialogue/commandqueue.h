@@ -53,9 +53,14 @@ bool waitsForProgramEnd(const CommandEntry &next, bool jobProgramEndWritten);
 // and the command is not a comment line.
 bool isToolChangeCommand(const QString &command, bool useM6);
 
-// The bytes written for an entry: the command and "\r", without the characters outside
-// printable ASCII, which the controller would take as real-time commands or drop.
+// The bytes written for an entry: the command and "\r", without the characters the
+// controller would take as real-time commands wherever they stand ("!", "~", "?" and
+// everything outside printable ASCII).
 QByteArray commandLineBytes(const CommandEntry &entry);
+
+// What a program row sends: its words without comments, as the parser reads the row; empty
+// for a row that is only a comment (it is never sent).
+QString programRowToSend(const QString &row);
 
 // What writing one entry changes in the sender's state.
 struct SentCommandEffects

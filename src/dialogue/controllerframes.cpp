@@ -132,6 +132,11 @@ bool isFinalReply(const QString &line)
     return isOkFrame(line) || line.startsWith(QLatin1String("error"));
 }
 
+bool isSurplusReply(const QString &line)
+{
+    return isOkFrame(line) || errorFrameNumber(line).has_value();
+}
+
 bool isUnsolicitedMessage(const QString &line)
 {
     static const QLatin1String notices[] = {

@@ -51,6 +51,9 @@ FrameKind classifyFrame(const QString &line);
 
 // The answer that completes a command: "ok" or an error reply.
 bool isFinalReply(const QString &line);
+// A reply of its own ("ok", "error:N") that would complete a command, when none waits:
+// startup line results and other text that merely contain the words do not count.
+bool isSurplusReply(const QString &line);
 // The unsolicited alarm notices that never answer a command.
 bool isUnsolicitedMessage(const QString &line);
 

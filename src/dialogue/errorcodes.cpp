@@ -49,6 +49,23 @@ const char *const errorTexts[] = {
 
 const int errorTextCount = int(sizeof(errorTexts) / sizeof(errorTexts[0]));
 
+// Index = alarm number; 0 and numbers past the table are "Unknown".
+const char *const alarmTexts[] = {
+    nullptr,
+    QT_TRANSLATE_NOOP("frmMain", "Hard limit triggered: position probably lost, reset to continue"),
+    QT_TRANSLATE_NOOP("frmMain", "Soft limit: target outside the machine travel, reset to continue"),
+    QT_TRANSLATE_NOOP("frmMain", "Reset while in motion: position probably lost"),
+    QT_TRANSLATE_NOOP("frmMain", "Probe fail: the probe was already triggered before the cycle"),
+    QT_TRANSLATE_NOOP("frmMain", "Probe fail: no contact within the travel"),
+    QT_TRANSLATE_NOOP("frmMain", "Homing fail: homing was reset"),
+    QT_TRANSLATE_NOOP("frmMain", "Homing fail: the door opened during homing"),
+    QT_TRANSLATE_NOOP("frmMain", "Homing fail: the pull-off did not release the limit switch"),
+    QT_TRANSLATE_NOOP("frmMain", "Homing fail: limit switch not found"),
+    QT_TRANSLATE_NOOP("frmMain", "Homing fail: second switch of a dual axis not found"),
+};
+
+const int alarmTextCount = int(sizeof(alarmTexts) / sizeof(alarmTexts[0]));
+
 } // namespace
 
 QString errorMessageText(int number)
@@ -74,4 +91,15 @@ int errorReplyNumber(const QString &upperCaseReply)
     bool ok = false;
     const int number = upperCaseReply.mid(position, end - position).toInt(&ok);
     return ok ? number : 0;
+}
+
+QString alarmMessageText(int number)
+{
+    const char *text = number >= 0 && number < alarmTextCount ? alarmTexts[number] : nullptr;
+    return QCoreApplication::translate("frmMain", text ? text : "Unknown");
+}
+
+QString alarmConsoleLine(int number)
+{
+    return QStringLiteral("ALARM: ") + alarmMessageText(number);
 }

@@ -1,10 +1,13 @@
 #include "jobrules.h"
 
 #include "dialogue/commandqueue.h"
+#include "dialogue/errorcodes.h"
 #include "dialogue/windowtexts.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace JobRules {
 
@@ -133,7 +136,8 @@ ParserTickActions ParserTick::tick(const ParserTickInputs &inputs)
     return actions;
 }
 
-QString jobStoppedText(JobStopReason reason, int lastAnsweredRow, const QString &lastAnsweredCommand)
+QString jobStoppedText(JobStopReason reason, int lastAnsweredRow, const QString &lastAnsweredCommand,
+                       int alarmNumber)
 {
     QString why;
     switch (reason) {
@@ -146,12 +150,32 @@ QString jobStoppedText(JobStopReason reason, int lastAnsweredRow, const QString 
     case JobStopReason::ControllerRestarted:
         why = WindowTexts::tr("The job stopped: the controller restarted by itself.");
         break;
+    case JobStopReason::ControllerAlarm:
+        why = WindowTexts::tr("The job stopped: the controller raised ALARM:%1 (%2). No more rows are sent.")
+                  .arg(alarmNumber)
+                  .arg(alarmMessageText(alarmNumber));
+        break;
     }
     const QString where = lastAnsweredRow >= 0
                               ? WindowTexts::tr("Last row answered: %1 (%2).").arg(lastAnsweredRow + 1).arg(lastAnsweredCommand)
                               : WindowTexts::tr("No row was answered.");
     return why + QLatin1Char('\n') + where + QLatin1Char('\n')
            + WindowTexts::tr("Nothing is sent again by itself: check the machine before you start again.");
+}
+
+QString jobErrorBoxText(const QString &errorLines)
+{
+    constexpr int linesShown = 12;
+    constexpr int lineLength = 120;
+    const QStringList lines = errorLines.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList shown;
+    for (int i = 0; i < std::min<int>(linesShown, lines.size()); ++i) {
+        const QString &line = lines.at(i);
+        shown << (line.size() > lineLength ? line.left(lineLength - 3) + QStringLiteral("...") : line);
+    }
+    if (lines.size() > linesShown)
+        shown << WindowTexts::tr("... and %1 more").arg(lines.size() - linesShown);
+    return QCoreApplication::translate("frmMain", "Error message(s) received:\n") + shown.join(QLatin1Char('\n'));
 }
 
 } // namespace JobRules

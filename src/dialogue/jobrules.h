@@ -144,10 +144,17 @@ enum class JobStopReason {
     LinkLost,               // the peer closed the link or the device went away
     Disconnected,           // the operator closed the link
     ControllerRestarted,    // the controller's banner came while commands were in flight
+    ControllerAlarm,        // "ALARM:N": the controller stopped and refuses every row until unlocked
 };
 
 // The box text of a job stopped by a fault, naming the last row the controller answered
-// (row index, -1 when none was) so the operator knows where the machine got to.
-QString jobStoppedText(JobStopReason reason, int lastAnsweredRow, const QString &lastAnsweredCommand);
+// (row index, -1 when none was) so the operator knows where the machine got to, and the
+// alarm's number and text for an alarm.
+QString jobStoppedText(JobStopReason reason, int lastAnsweredRow, const QString &lastAnsweredCommand,
+                       int alarmNumber = 0);
+
+// The text of the job error box: the first errors, one line each and shortened, so the box
+// keeps its buttons on the screen however many rows were refused; the rest is counted.
+QString jobErrorBoxText(const QString &errorLines);
 
 } // namespace JobRules

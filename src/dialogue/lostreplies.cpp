@@ -61,15 +61,33 @@ double dwellSeconds(const QList<CommandEntry> &commands)
     return total;
 }
 
-RowsInDoubt rowsInDoubt(const QList<CommandEntry> &commands)
+void ReplyCertainty::jobStarted(int rowBeforeStart)
+{
+    m_certainRow = rowBeforeStart;
+    m_lastAnsweredRow = rowBeforeStart;
+}
+
+void ReplyCertainty::replyTaken(int row)
+{
+    m_lastAnsweredRow = std::max(m_lastAnsweredRow, row);
+}
+
+void ReplyCertainty::passedByOperator(int row)
+{
+    m_certainRow = std::max(m_certainRow, row);
+    m_lastAnsweredRow = std::max(m_lastAnsweredRow, row);
+}
+
+RowsInDoubt rowsInDoubt(int lastCertainRow, int lastSentRow, const QList<CommandEntry> &unanswered)
 {
     RowsInDoubt rows;
-    for (const CommandEntry &entry : commands) {
-        if (entry.tableIndex < 0)
-            continue;
-        rows.first = rows.first < 0 ? entry.tableIndex : std::min(rows.first, entry.tableIndex);
-        rows.last = std::max(rows.last, entry.tableIndex);
-        rows.programEnd = rows.programEnd || isProgramEndCommand(entry.command);
+    for (const CommandEntry &entry : unanswered) {
+        if (entry.tableIndex >= 0)
+            rows.programEnd = rows.programEnd || isProgramEndCommand(entry.command);
+    }
+    if (lastSentRow > lastCertainRow) {
+        rows.first = lastCertainRow + 1;
+        rows.last = lastSentRow;
     }
     return rows;
 }
@@ -84,13 +102,51 @@ QString lostRepliesConsoleText(const QList<CommandEntry> &commands)
         .arg(texts.join(QStringLiteral(", ")));
 }
 
-QString lostRepliesQuestionText(const RowsInDoubt &rows, int programRows)
+namespace {
+
+// Why the window cannot tell which rows ran, and what it did about them.
+QString doubtText(const RowsInDoubt &rows)
 {
-    const QString lost = WindowTexts::tr("The controller is idle, but no reply came for %1 of the job: they may or may not "
-                            "have run. Nothing is sent again by itself.\n\n")
-                             .arg(rowRangeText(rows));
+    const QString certain = rows.first > 0 ? WindowTexts::tr("Every row up to row %1 was answered for certain. ").arg(rows.first)
+                                           : QString();
+    return certain
+           + WindowTexts::tr("A reply names no row: each is taken for the oldest command unanswered, so one reply "
+                             "lost or forged moves every later one onto the wrong row. Which of %1 ran is not "
+                             "known; none of them is shown as processed, and nothing is sent again by itself.\n\n")
+                 .arg(rowRangeText(rows));
+}
+
+QString choiceText(const RowsInDoubt &rows, int programRows)
+{
     const int next = rows.last + 1;
     if (rows.programEnd || next >= programRows)
-        return lost + WindowTexts::tr("Continue (no rows are left to send) or abort the job?");
-    return lost + WindowTexts::tr("Continue from row %1 or abort the job?").arg(next + 1);
+        return WindowTexts::tr("Continue (no rows are left to send) or abort the job?");
+    return WindowTexts::tr("Continue sends the rows after the last one sent, from row %1 on; abort stops the job. "
+                           "Check the machine and the part before you choose.")
+        .arg(next + 1);
+}
+
+} // namespace
+
+QString lostRepliesQuestionText(const RowsInDoubt &rows, int programRows)
+{
+    const QString lost = WindowTexts::tr("The controller is idle, but no reply came for %1 of the job's rows sent.\n\n")
+                             .arg(rowRangeText(rows));
+    return lost + doubtText(rows) + choiceText(rows, programRows);
+}
+
+QString surplusReplyQuestionText(const QString &reply, const RowsInDoubt &rows, int programRows)
+{
+    const QString surplus = WindowTexts::tr("The controller sent \"%1\" while no command waited for a reply: the link "
+                                            "garbles or forges replies. The job is held.\n\n")
+                                .arg(reply);
+    if (rows.first < 0)
+        return surplus + choiceText(rows, programRows);
+    return surplus + doubtText(rows) + choiceText(rows, programRows);
+}
+
+QString surplusReplyConsoleText(const QString &reply)
+{
+    return WindowTexts::tr("A reply came while no command waited for one (%1): the link garbles or forges replies.")
+        .arg(reply);
 }

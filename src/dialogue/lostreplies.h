@@ -44,14 +44,40 @@ double dwellSeconds(const QString &command);
 // The seconds of every dwell among the unanswered commands.
 double dwellSeconds(const QList<CommandEntry> &commands);
 
-// The program rows among the commands, lowest and highest (-1 when there is none).
+// The last program row whose reply is certain. A reply names no command: with character
+// counting it is taken for the oldest one unanswered, so one reply lost or forged moves every
+// later reply onto the wrong row. Only a moment when the controller had answered everything
+// it was sent pins the rows before it: the job's start, or a report of the controller idle
+// while nothing is in flight. An empty buffer alone is not enough, since a forged reply
+// empties it too early.
+class ReplyCertainty
+{
+public:
+    // rowBeforeStart: the row before the job's first row (-1 when it starts at the top).
+    void jobStarted(int rowBeforeStart);
+    // A reply was taken for row, or rows without words were passed up to row.
+    void replyTaken(int row);
+    // The controller reported Idle (or Check) while no command waited for a reply.
+    void idleWithNothingInFlight() { m_certainRow = m_lastAnsweredRow; }
+    // The operator let the job go on after the rows up to row, whatever they did.
+    void passedByOperator(int row);
+
+    int lastCertainRow() const { return m_certainRow; }
+
+private:
+    int m_certainRow = -1;
+    int m_lastAnsweredRow = -1;
+};
+
+// The program rows in doubt, from the first after the last certain one to the last sent
+// (-1 when there is none).
 struct RowsInDoubt
 {
     int first = -1;
     int last = -1;
-    bool programEnd = false;   // one of them ends the program
+    bool programEnd = false;   // one of the unanswered commands ends the program
 };
-RowsInDoubt rowsInDoubt(const QList<CommandEntry> &commands);
+RowsInDoubt rowsInDoubt(int lastCertainRow, int lastSentRow, const QList<CommandEntry> &unanswered);
 
 // The console line outside a job: which commands are no longer counted.
 QString lostRepliesConsoleText(const QList<CommandEntry> &commands);
@@ -59,3 +85,9 @@ QString lostRepliesConsoleText(const QList<CommandEntry> &commands);
 // The question during a job, naming the rows in doubt (1-based for the operator) and the row
 // the job goes on with (none when they were the last ones).
 QString lostRepliesQuestionText(const RowsInDoubt &rows, int programRows);
+
+// A reply came while no command waited for one: a reply was forged or garbled into being,
+// and the replies counted before it may have freed room the controller did not have.
+QString surplusReplyQuestionText(const QString &reply, const RowsInDoubt &rows, int programRows);
+// The console line for such a reply outside a job.
+QString surplusReplyConsoleText(const QString &reply);

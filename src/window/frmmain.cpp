@@ -169,10 +169,14 @@ void frmMain::releaseMotorsAndCloseLink()
     timerSendSerial.stop();
     timerStatusQuery.stop();
     sendRealtime(0x17);
+    // Replies arriving during the flush would refill the sender, and the parser tick queue
+    // its query: both would go out after the last byte.
+    linkClosing = true;
     QEventLoop flush;
     QTimer::singleShot(100, &flush, &QEventLoop::quit);
     flush.exec(QEventLoop::ExcludeUserInputEvents);
     MachineLink::close();
+    linkClosing = false;
     if (sending)
         timerSendSerial.start();
     if (querying)
@@ -356,10 +360,8 @@ void frmMain::updateControlsState()
                                               | QAbstractItemView::EditKeyPressed
                                               | QAbstractItemView::AnyKeyPressed);
 
-    if (!open) {
-        ui->txtStatus->setText(tr("Not connected"));
-        ui->txtStatus->setStyleSheet(QStringLiteral("background-color: palette(button); color: palette(text);"));
-    }
+    if (!open)
+        showDisconnectedState();
     if (!job) {
         ui->chkKeyboardControl->setChecked(storedKeyboardControl);
         if (taskbarProgress)

@@ -17,6 +17,7 @@
 #include "handwheel/pendantcommands.h"
 #include "handwheel/toolchange.h"
 #include "handwheel/toolsetter.h"
+#include "link/linebound.h"
 #include "parser/gcodeviewparse.h"
 #include "probing/probingsequence.h"
 #include "tables/gcodetablemodel.h"
@@ -110,6 +111,7 @@ private:
     QTimer timerStatusQuery;
     QTimer timerProcessData;
     QTimer timerSendSerial;
+    bool linkClosing = false;   // the stepper-disable byte is out: nothing is written behind it
     QBasicTimer timerToolAnimation;
     QTimer rotaryJogTimer;
 
@@ -231,6 +233,7 @@ private:
     void fillStatusLists();
     void processStatusReport(const QString &line);
     void showControllerState(int state);
+    void showDisconnectedState();
     void showSilentController();
     void updateStateControls(int state);
     void showPositions(const ControllerStatus &status, bool useRotary);
@@ -284,25 +287,41 @@ private:
     void drainReceivedLines();
     void processLine(const QString &line);
     bool passResetFilter(const QString &line);
+    void dropOverlongUnfinishedLine();
     void processReply(const QString &line);
+    void collectReplyLine(const QString &line);
     void completeReply(const CommandEntry &head);
     void showReplyInConsole(const CommandEntry &head);
     void processUnsolicitedLine(const QString &line);
+    void processAlarmLine(const QString &line, int number);
     void handleHardwareReset();
 
     QStringList receivedLines;      // read from the link, not yet processed
     QString response;               // the head command's reply collected so far
+    bool replyTooLong = false;      // the reply outgrew its bound: the rest until its end is dropped
+    UnfinishedLineBound unfinishedLine;
 
-    // ---- Lost replies (frmmain_lostreplies.cpp)
+    // ---- Lost and surplus replies (frmmain_lostreplies.cpp)
+public:
+    // The last program row of the job whose reply is certain (-1 when none is): every row
+    // up to it was answered at a moment when nothing else was in flight.
+    int lastCertainJobRow() const;
+
 private:
+    enum class LinkFault { LostReplies, SurplusReply };
     // Called by the status report handler with the reported state.
     void watchForLostReplies(int state);
     void forgetLostReplies();
-    void askAboutLostReplies(const RowsInDoubt &rows);
-    void showLostRepliesQuestion(const RowsInDoubt &rows);
+    // Called by the reply processor for a final reply with no command waiting for it.
+    void noticeSurplusReply(const QString &line);
+    void unmarkRowsInDoubt(const RowsInDoubt &rows);
+    void askAboutLinkFault(LinkFault fault, const QString &reply, const RowsInDoubt &rows);
+    void showLinkFaultQuestion(LinkFault fault, const QString &text, const RowsInDoubt &rows);
     void continueAfterLostReplies(const RowsInDoubt &rows);
 
     LostReplyWatch lostReplyWatch;
+    ReplyCertainty replyCertainty;
+    int lastSentJobRow = -1;              // the highest row of the job written so far
     bool lostReplyQuestionOpen = false;   // holds the sender until the operator answers
 
     // ---- Job control (frmmain_job.cpp)
@@ -326,6 +345,7 @@ private:
     void beginJob(int startRow);
     bool refuseRowsTooLong();
     void queueProgramLines();
+    int passRowsWithNothingToSend(int from);
     void saveParserState();
     void replayParserState();
     // Called by the status report handler: the job's end and the abort's follow-up.
@@ -349,7 +369,7 @@ private:
     void showJobErrorBox();
     void resumeHeldJob();
     // The link or the controller ended the job underneath it.
-    void stopJobOnFault(JobRules::JobStopReason reason);
+    void stopJobOnFault(JobRules::JobStopReason reason, int alarmNumber = 0);
     int lastAnsweredJobRow() const;
 
     JobRules::JobDoneWatch jobDoneWatch;

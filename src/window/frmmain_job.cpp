@@ -73,10 +73,31 @@ void frmMain::beginJob(int startRow)
     ui->cmdFilePause->setFocus();
 
     nextJobRow = startRow;
+    lastSentJobRow = startRow - 1;
     // The row before the start counts as answered (it is skipped): were it the start row, the
     // reply to a restart command queued before it would pass for the answer to the last row.
     lastProcessedRow = qMax(0, startRow - 1);
+    replyCertainty.jobStarted(startRow - 1);
+    const int passed = passRowsWithNothingToSend(startRow);
+    if (passed >= startRow)
+        lastProcessedRow = passed;
     queueProgramLines();
+    if (passed >= startRow)
+        continueJobAfterRow(false);
+}
+
+// Rows without words are never sent, so no reply comes for them: they are done as soon as
+// every row before them is. Returns the last row passed (from - 1 when none was).
+int frmMain::passRowsWithNothingToSend(int from)
+{
+    int row = from;
+    for (; row < currentModel->rowCount() - 1 && programRowToSend(currentModel->command(row)).isEmpty(); ++row) {
+        currentModel->setState(row, ProgramLineState::Processed);
+        currentModel->setResponse(row, QString());
+        rowMarkedForTable(row);
+    }
+    replyCertainty.replyTaken(row - 1);
+    return row - 1;
 }
 
 // A row the buffer rule can never admit would be refused by the queue and the job would
@@ -84,7 +105,7 @@ void frmMain::beginJob(int startRow)
 bool frmMain::refuseRowsTooLong()
 {
     for (int row = 0; row < currentModel->rowCount() - 1; ++row) {
-        if (exceedsControllerBuffer(currentModel->command(row))) {
+        if (exceedsControllerBuffer(programRowToSend(currentModel->command(row)))) {
             showRefusal(tr("Row %1 is longer than the controller's buffer allows: the job was not started.")
                             .arg(row + 1));
             return true;
@@ -97,7 +118,11 @@ void frmMain::queueProgramLines()
 {
     const bool echo = m_settings->showProgramCommands();
     while (nextJobRow < currentModel->rowCount() - 1) {
-        sendCommand(currentModel->command(nextJobRow), nextJobRow, echo);
+        // The table keeps the row as written; the controller gets its words only, since it
+        // takes "!", "~" and "?" inside a comment as real-time commands.
+        const QString words = programRowToSend(currentModel->command(nextJobRow));
+        if (!words.isEmpty())
+            sendCommand(words, nextJobRow, echo);
         ++nextJobRow;
     }
 }
@@ -290,6 +315,8 @@ void frmMain::markRowSent(int tableIndex)
         return;
     currentModel->setState(tableIndex, ProgramLineState::Sent);
     rowMarkedForTable(tableIndex);
+    if (jobRunning)
+        lastSentJobRow = std::max(lastSentJobRow, tableIndex);
 }
 
 void frmMain::rowMarkedForTable(int row)
@@ -322,7 +349,8 @@ void frmMain::followJobOnReply(const CommandEntry &head)
     if (head.tableIndex >= 0) {
         markRowProcessed(head.tableIndex);
         lastProcessedRow = head.tableIndex;
-        jobRowsDone = head.tableIndex + 1;
+        lastProcessedRow = std::max(lastProcessedRow, passRowsWithNothingToSend(head.tableIndex + 1));
+        jobRowsDone = lastProcessedRow + 1;
     }
     if (taskbarProgress)
         taskbarProgress->setValue(lastProcessedRow);
@@ -397,7 +425,9 @@ void frmMain::holdJobOnError(const CommandEntry &head)
 {
     jobErrors += QString::number(head.tableIndex + 1) + QStringLiteral(": ") + head.command + QStringLiteral(" < ")
                  + response + QLatin1Char('\n');
-    senderErrorBox->setText(tr("Error message(s) received:\n") + jobErrors);
+    senderErrorBox->setText(jobErrorBoxText(jobErrors));
+    // Every error stays readable in the box's scrolling details.
+    senderErrorBox->setDetailedText(jobErrors);
     if (jobErrorBoxOpen)
         return;
 
@@ -446,13 +476,13 @@ void frmMain::resumeHeldJob()
 
 // ---- A job cut short
 
-void frmMain::stopJobOnFault(JobStopReason reason)
+void frmMain::stopJobOnFault(JobStopReason reason, int alarmNumber)
 {
     if (!jobRunning)
         return;
     const int answered = lastAnsweredJobRow();
     const QString text = jobStoppedText(reason, answered,
-                                        answered >= 0 ? currentModel->command(answered) : QString());
+                                        answered >= 0 ? currentModel->command(answered) : QString(), alarmNumber);
     qCDebug(lcWindow) << "job stopped:" << text;
     jobRunning = false;
     jobTransferred = true;
@@ -460,7 +490,12 @@ void frmMain::stopJobOnFault(JobStopReason reason)
     // a controller that may be another one after a reconnect.
     abortPending = false;
     releaseToolChangeHold();
-    commands.clear();
+    // After an alarm the controller still answers (refuses) what it holds: those replies are
+    // counted against their own commands, and only the rows not written yet are dropped.
+    if (reason == JobStopReason::ControllerAlarm)
+        commands.dropQueuedRows();
+    else
+        commands.clear();
     updateControlsState();
     appendConsoleLine(text);
     QTimer::singleShot(0, this, [this, text] {

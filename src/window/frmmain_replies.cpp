@@ -4,6 +4,8 @@
 #include "ui_frmmain.h"
 
 #include "dialogue/controllerframes.h"
+#include "dialogue/errorcodes.h"
+#include "link/linebound.h"
 #include "link/machinelink.h"
 #include "settings/frmsettings.h"
 #include "dialogue/logging.h"
@@ -53,6 +55,7 @@ void frmMain::beginControllerReset(int consoleIndex)
     lostReplyWatch.forget();
     // A reply half collected before the reset will never be completed.
     response.clear();
+    replyTooLong = false;
     // Nothing held or armed survives the reset: the commands it waited for are gone.
     releaseToolChangeHold();
     cancelTouchOff();
@@ -87,9 +90,24 @@ void frmMain::followUnansweredReset()
 
 void frmMain::processReplies()
 {
-    while (MachineLink::isOpen() && MachineLink::canReadLine())
-        receivedLines.append(receivedLineText(MachineLink::readLine()));
+    while (MachineLink::isOpen() && MachineLink::canReadLine()) {
+        const QByteArray line = MachineLink::readLine();
+        if (!unfinishedLine.endsDroppedLine())
+            receivedLines.append(receivedLineText(line));
+    }
+    dropOverlongUnfinishedLine();
     drainReceivedLines();
+}
+
+void frmMain::dropOverlongUnfinishedLine()
+{
+    if (!MachineLink::isOpen() || !UnfinishedLineBound::tooLong(MachineLink::bytesAvailable()))
+        return;
+    char chunk[4096];
+    while (MachineLink::bytesAvailable() > 0 && MachineLink::read(chunk, sizeof chunk) > 0) {
+    }
+    if (unfinishedLine.dropStarts())
+        appendConsoleLine(unfinishedLineDroppedText());
 }
 
 // Lines are taken one by one from the front, so a pass nested under a modal box continues
@@ -113,7 +131,17 @@ void frmMain::processLine(const QString &line)
 
     captureProbeResult(line);
     const QString *head = commands.sentCommands().isEmpty() ? nullptr : &commands.head().command;
+    // The probing sequence and the touch-off end on an alarm as on any other failure.
     followProbingOnLine(line, head);
+    if (const std::optional<int> alarm = alarmFrameNumber(line)) {
+        processAlarmLine(line, *alarm);
+        followToolSetterOnLine(line);
+        return;
+    }
+    if (!head && isSurplusReply(line)) {
+        noticeSurplusReply(line);
+        return;
+    }
     switch (routeLine(line, head)) {
     case LineRoute::StatusReport:
         processStatusReport(line);
@@ -144,14 +172,30 @@ bool frmMain::passResetFilter(const QString &line)
 void frmMain::processReply(const QString &line)
 {
     if (!completesCommand(commands.head().command, line)) {
-        response += line + replySeparator();
+        collectReplyLine(line);
         return;
     }
+    replyTooLong = false;
     response += line;
     lostReplyWatch.replyTaken();
     const CommandEntry head = commands.takeAnswered();
     completeReply(head);
     response.clear();
+}
+
+// Lines that never end a reply would make it grow without bound: past the bound the reply
+// collected so far is dropped with one console line, and so is the rest until its end.
+void frmMain::collectReplyLine(const QString &line)
+{
+    if (replyTooLong)
+        return;
+    if (response.size() + line.size() > UnfinishedLineBound::limitBytes) {
+        replyTooLong = true;
+        response.clear();
+        appendConsoleLine(unfinishedLineDroppedText());
+        return;
+    }
+    response += line + replySeparator();
 }
 
 void frmMain::completeReply(const CommandEntry &head)
@@ -206,6 +250,16 @@ void frmMain::showReplyInConsole(const CommandEntry &head)
     cursor.endEditBlock();
     if (followEnd)
         scrollBar->setValue(scrollBar->maximum());
+}
+
+// The controller stopped everything it was doing: a job must not stream one row more, each
+// would only be refused while the alarm lasts.
+void frmMain::processAlarmLine(const QString &line, int number)
+{
+    qCDebug(lcWindow) << "Alarm:" << number;
+    appendConsoleLine(line);
+    appendConsoleLine(alarmConsoleLine(number));
+    stopJobOnFault(JobRules::JobStopReason::ControllerAlarm, number);
 }
 
 void frmMain::processUnsolicitedLine(const QString &line)

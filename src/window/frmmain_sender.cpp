@@ -46,7 +46,7 @@ void frmMain::sendWhatFits()
 void frmMain::sendCommands(int most)
 {
     for (int sent = 0; sent < most; ++sent) {
-        if (commands.commandQueue().isEmpty() || !MachineLink::isOpen())
+        if (commands.commandQueue().isEmpty() || !MachineLink::isOpen() || linkClosing)
             return;
         if (toolChangeHold) {
             sendManualCommandsDuringToolChange();
@@ -86,7 +86,7 @@ void frmMain::writeCommandLine(const CommandEntry &entry)
 
 void frmMain::sendRealtime(char byte)
 {
-    if (!MachineLink::isOpen())
+    if (!MachineLink::isOpen() || linkClosing)
         return;
     if (linkProtocol == LinkProtocol::Framed)
         sendPacket(Pakt::RealtimePacket, 0, &byte, 1);
@@ -97,7 +97,7 @@ void frmMain::sendRealtime(char byte)
 // The status request and the soft reset travel as control packets in the framed protocol.
 void frmMain::sendControlPacket(char byte)
 {
-    if (!MachineLink::isOpen())
+    if (!MachineLink::isOpen() || linkClosing)
         return;
     if (linkProtocol == LinkProtocol::Framed)
         sendPacket(Pakt::ControlPacket, 0, &byte, 1);

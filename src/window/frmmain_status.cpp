@@ -122,6 +122,18 @@ void frmMain::processStatusReport(const QString &line)
     watchForLostReplies(state);
 }
 
+// Both state boxes: a machine last seen running must not look as if it still were.
+void frmMain::showDisconnectedState()
+{
+    const QString styleSheet = QStringLiteral("background-color: palette(button); color: palette(text);");
+    ui->txtStatus->setText(tr("Not connected"));
+    ui->txtStatus->setStyleSheet(styleSheet);
+    ui->new_txt_zhuangtai->setText(tr("Not connected"));
+    ui->new_txt_zhuangtai->setStyleSheet(styleSheet);
+    // The first report after a reconnect repaints whatever it shows.
+    lastStatus = -1;
+}
+
 void frmMain::showControllerState(int state)
 {
     const QString styleSheet = statusStyleSheet(state);

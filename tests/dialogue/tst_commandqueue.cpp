@@ -44,6 +44,28 @@ private slots:
         QTest::newRow("em dash outside Latin-1") << QString::fromUtf8("G0 X1 (a \u2014 b)") << QByteArray("G0 X1 (A  B)\r");
         QTest::newRow("safety door byte") << QString("G0") + QChar(0x84) + "X1" << QByteArray("G0X1\r");
         QTest::newRow("soft reset byte") << QString("G0") + QChar(0x18) + "X1" << QByteArray("G0X1\r");
+        QTest::newRow("feed hold in a comment") << "G1 X10 (check clamps!)" << QByteArray("G1 X10 (CHECK CLAMPS)\r");
+        QTest::newRow("resume and status request") << "$I=a~b?" << QByteArray("$I=AB\r");
+        QTest::newRow("console hold") << "!" << QByteArray("\r");
+    }
+
+    void programRowSent_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("words only") << "G1 X10 Y2" << "G1 X10 Y2";
+        QTest::newRow("parenthesis comment") << "G1 X10 (check clamps!)" << "G1 X10";
+        QTest::newRow("comment between words") << "G1 (go) X10" << "G1  X10";
+        QTest::newRow("semicolon comment") << "G0 Z5 ; lift! ~now" << "G0 Z5";
+        QTest::newRow("only a comment") << "(tool 2: 3 mm flat!)" << "";
+        QTest::newRow("only a semicolon comment") << "; pause? no" << "";
+    }
+
+    // A program row goes out as the parser reads it; a comment-only row is not sent at all.
+    void programRowSent()
+    {
+        QFETCH(QString, row);
+        QTEST(programRowToSend(row), "sent");
     }
 
     // Nothing in a line can act as a real-time command or a stray status request.

@@ -1,6 +1,7 @@
 // Lines from real controllers, one table per frame kind, and how a line is routed to the
 // oldest unanswered command.
 #include "dialogue/controllerframes.h"
+#include "dialogue/errorcodes.h"
 #include "testsupport.h"
 
 Q_DECLARE_METATYPE(FrameKind)
@@ -260,6 +261,40 @@ private slots:
     {
         QFETCH(QString, response);
         QTEST(errorConsoleLine(response), "consoleLine");
+    }
+
+    void alarmConsoleLines_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("consoleLine");
+        QTest::newRow("hard limit") << 1 << "ALARM: Hard limit triggered: position probably lost, reset to continue";
+        QTest::newRow("failed probe") << 5 << "ALARM: Probe fail: no contact within the travel";
+        QTest::newRow("homing switch") << 9 << "ALARM: Homing fail: limit switch not found";
+        QTest::newRow("0 has no text") << 0 << "ALARM: Unknown";
+        QTest::newRow("past the table") << 22 << "ALARM: Unknown";
+    }
+
+    void alarmConsoleLines()
+    {
+        QFETCH(int, number);
+        QTEST(alarmConsoleLine(number), "consoleLine");
+    }
+
+    void surplusReplies_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("surplus");
+        QTest::newRow("ok") << "ok" << true;
+        QTest::newRow("error") << "error:20" << true;
+        QTest::newRow("startup line result") << ">G54:ok" << false;
+        QTest::newRow("message") << "[MSG:Pgm End]" << false;
+        QTest::newRow("user text") << "look ok" << false;
+    }
+
+    void surplusReplies()
+    {
+        QFETCH(QString, line);
+        QTEST(isSurplusReply(line), "surplus");
     }
 };
 

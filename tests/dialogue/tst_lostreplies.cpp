@@ -78,35 +78,83 @@ private slots:
         QCOMPARE(::dwellSeconds(command), seconds);
     }
 
+    // Replies as they come (row answered, then whether the controller reported Idle with
+    // nothing in flight) and the last certain row.
+    void lastCertainRowIsTheLastOneAnsweredWhileIdleWithNothingInFlight_data()
+    {
+        QTest::addColumn<int>("rowBeforeStart");
+        QTest::addColumn<QList<int>>("answeredRows");
+        QTest::addColumn<QList<bool>>("idleAfter");
+        QTest::addColumn<int>("certain");
+        QTest::newRow("job start only") << -1 << QList<int>{} << QList<bool>{} << -1;
+        QTest::newRow("send from row 40") << 39 << QList<int>{} << QList<bool>{} << 39;
+        QTest::newRow("never idle") << -1 << QList<int>{0, 1, 2, 3} << QList<bool>{false, false, false, false} << -1;
+        QTest::newRow("idle once") << -1 << QList<int>{0, 1, 2, 3} << QList<bool>{false, true, false, false} << 1;
+        QTest::newRow("rows passed then idle") << 4 << QList<int>{5, 8} << QList<bool>{false, true} << 8;
+    }
+
+    void lastCertainRowIsTheLastOneAnsweredWhileIdleWithNothingInFlight()
+    {
+        QFETCH(int, rowBeforeStart);
+        QFETCH(QList<int>, answeredRows);
+        QFETCH(QList<bool>, idleAfter);
+        ReplyCertainty certainty;
+        certainty.jobStarted(rowBeforeStart);
+        for (int i = 0; i < answeredRows.size(); ++i) {
+            certainty.replyTaken(answeredRows.at(i));
+            if (idleAfter.at(i))
+                certainty.idleWithNothingInFlight();
+        }
+        QTEST(certainty.lastCertainRow(), "certain");
+    }
+
     void rowsInDoubtAreNamed_data()
     {
-        QTest::addColumn<QList<int>>("markers");
-        QTest::addColumn<QStringList>("commands");
+        QTest::addColumn<int>("lastCertainRow");
+        QTest::addColumn<int>("lastSentRow");
+        QTest::addColumn<QStringList>("unanswered");
         QTest::addColumn<int>("programRows");
         QTest::addColumn<QString>("question");
-        QTest::newRow("rows between parser queries")
-            << QList<int>{146, ParserTickMarker, 147, 148} << QStringList{"G1 X1", "$G", "G1 X2", "G1 X3"} << 300
-            << "no reply came for rows 147 to 149 of the job|Continue from row 150 or abort the job?";
-        QTest::newRow("one row") << QList<int>{9} << QStringList{"G1 X1"} << 300
-                                 << "no reply came for row 10 of the job|Continue from row 11";
-        QTest::newRow("the last rows") << QList<int>{298, 299} << QStringList{"G1 X1", "G1 X2"} << 300
-                                       << "rows 299 to 300|Continue (no rows are left to send)";
-        QTest::newRow("the program end") << QList<int>{40} << QStringList{"M30"} << 300
-                                         << "row 41|Continue (no rows are left to send)";
+        // The lost rows were 14, 27, 28, 78 and 88; replies came for all but five.
+        QTest::newRow("doubt starts after the last certain row")
+            << 9 << 88 << QStringList{"G1 X1", "G1 X2", "G1 X3", "G1 X4", "G1 X5"} << 300
+            << "no reply came for rows 11 to 89 of the job|up to row 10 was answered for certain"
+               "|moves every later one onto the wrong row|from row 90 on";
+        QTest::newRow("from the job's start") << -1 << 9 << QStringList{"G1 X1"} << 300
+                                              << "rows 1 to 10|Continue sends the rows after the last one sent";
+        QTest::newRow("one row") << 9 << 10 << QStringList{"G1 X1"} << 300 << "row 11 of the job|from row 12 on";
+        QTest::newRow("the last rows") << 200 << 299 << QStringList{"G1 X1", "G1 X2"} << 300
+                                       << "rows 202 to 300|Continue (no rows are left to send)";
+        QTest::newRow("the program end") << 30 << 40 << QStringList{"M30"} << 300
+                                         << "rows 32 to 41|Continue (no rows are left to send)";
     }
 
     void rowsInDoubtAreNamed()
     {
-        QFETCH(QList<int>, markers);
-        QFETCH(QStringList, commands);
+        QFETCH(int, lastCertainRow);
+        QFETCH(int, lastSentRow);
+        QFETCH(QStringList, unanswered);
         QFETCH(int, programRows);
         QFETCH(QString, question);
         QList<CommandEntry> entries;
-        for (int i = 0; i < markers.size(); ++i)
-            entries << makeCommandEntry(commands.at(i), markers.at(i), -1);
-        const QString text = lostRepliesQuestionText(rowsInDoubt(entries), programRows);
+        for (int i = 0; i < unanswered.size(); ++i)
+            entries << makeCommandEntry(unanswered.at(i), lastSentRow - i, -1);
+        const RowsInDoubt rows = rowsInDoubt(lastCertainRow, lastSentRow, entries);
+        QCOMPARE(rows.first, lastCertainRow + 1);
+        const QString text = lostRepliesQuestionText(rows, programRows);
         for (const QString &part : question.split(QLatin1Char('|')))
             QVERIFY2(text.contains(part), qPrintable(text));
+        // Nothing suggests the rows before the doubt ran for certain except the certain ones.
+        QVERIFY2(!text.contains(QLatin1String("Continue from row")), qPrintable(text));
+    }
+
+    void surplusReplyNamesTheReplyAndTheRowsInDoubt()
+    {
+        const RowsInDoubt rows = rowsInDoubt(4, 40, {});
+        const QString text = surplusReplyQuestionText(QStringLiteral("ok"), rows, 300);
+        for (const char *part : {"sent \"ok\" while no command waited", "The job is held", "rows 6 to 41",
+                                 "up to row 5 was answered for certain"})
+            QVERIFY2(text.contains(QLatin1String(part)), qPrintable(text));
     }
 
     void outsideAJobTheConsoleNamesTheCommands()
@@ -116,7 +164,7 @@ private slots:
         QCOMPARE(lostRepliesConsoleText(lost),
                  QStringLiteral("No reply came for 2 command(s) while the controller was idle ($G, G0 X1): "
                                 "they are no longer counted."));
-        QCOMPARE(rowsInDoubt(lost).first, -1);
+        QCOMPARE(rowsInDoubt(-1, -1, lost).first, -1);
     }
 };
 

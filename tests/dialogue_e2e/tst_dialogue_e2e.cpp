@@ -227,7 +227,9 @@ private slots:
             QVERIFY(waitUntil([&]() { return controller->commandLines().size() == 3; }));
         } else {
             QVERIFY(waitUntil([&]() { return window->bufferStateText() == QLatin1String("Buffer: 120 / 2 / 1"); }));
-            QCOMPARE(controller->commandLines().size(), 2);
+            // The two written lines may still be on their way through a busy loopback.
+            QVERIFY(waitUntil([&]() { return controller->commandLines().size() == 2; }));
+            QCOMPARE(window->bufferStateText(), QStringLiteral("Buffer: 120 / 2 / 1"));
             controller->answerHeldCommands(1);
             QVERIFY(waitUntil([&]() { return controller->commandLines().size() == 3; }));
         }

@@ -77,11 +77,13 @@ private:
 
     void connectToController()
     {
-        controller = std::make_unique<ControllerFixture>(ControllerFixture::Transport::Serial);
+        // The checks read the virtual controller's records: its own, whatever controller the
+        // other tests are pointed at (a skip from here would not stop the test calling it).
+        controller = std::make_unique<ControllerFixture>(ControllerFixture::Transport::Serial,
+                                                         ControllerFixture::defaultOptions(),
+                                                         ControllerFixture::Source::OwnSimulator);
         QString error;
         QVERIFY2(controller->start(&error), qPrintable(error));
-        if (!controller->simulator())
-            QSKIP("the records of the virtual controller are needed");
         mirabel::test::chooseController(*window, *controller);
         QTest::mouseClick(widget<QPushButton>("btnConnect"), Qt::LeftButton);
         QVERIFY(waitUntil([&] { return widget<QLineEdit>("txtStatus")->text() == QLatin1String("Idle"); }, 10000));

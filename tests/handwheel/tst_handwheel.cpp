@@ -101,12 +101,11 @@ private:
     {
         mirabel::sim::SimOptions options = ControllerFixture::defaultOptions();
         options.firmware = firmware;
-        controller = std::make_unique<ControllerFixture>(transport, options);
+        // The tests read the virtual controller's own records: they use their own, whatever
+        // controller the other tests are pointed at.
+        controller = std::make_unique<ControllerFixture>(transport, options, ControllerFixture::Source::OwnSimulator);
         QString error;
         QVERIFY2(controller->start(&error), qPrintable(error));
-        // The tests read the virtual controller's own records.
-        if (!sim())
-            QSKIP("needs the virtual controller");
         QObject::connect(sim(), &GrblSimulator::lineOut, sim(), [this](const QByteArray &line) {
             banners += line.startsWith("Grbl");
         });

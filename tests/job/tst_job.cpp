@@ -147,11 +147,15 @@ private:
         return lines;
     }
 
+    // The rows as the controller gets them: without comments, comment-only rows left out.
     QStringList programCommands()
     {
         QStringList commands;
-        for (int row = 0; row < programRows(); ++row)
-            commands << cell(row, commandColumn).toUpper();
+        for (int row = 0; row < programRows(); ++row) {
+            const QString words = programRowToSend(cell(row, commandColumn)).toUpper();
+            if (!words.isEmpty())
+                commands << words;
+        }
         return commands;
     }
 
@@ -230,11 +234,15 @@ private:
     void verifyStreamedWhole(int firstLineOfJob = 0)
     {
         QCOMPARE(rowsInState(QStringLiteral("Processed")), programRows());
-        // A program end is answered with its message before the "ok".
-        for (int row = 0; row < programRows(); ++row)
-            QVERIFY2(cell(row, responseColumn) == QLatin1String("ok")
+        // A program end is answered with its message before the "ok"; a comment-only row is
+        // never sent and has no reply.
+        for (int row = 0; row < programRows(); ++row) {
+            const bool sent = !programRowToSend(cell(row, commandColumn)).isEmpty();
+            QVERIFY2(!sent || cell(row, responseColumn) == QLatin1String("ok")
                          || cell(row, responseColumn) == QLatin1String("[MSG:Pgm End]; ok"),
                      qPrintable(cell(row, responseColumn)));
+            QVERIFY(sent || cell(row, responseColumn).isEmpty());
+        }
         if (!sim())
             return;
         QCOMPARE(programLinesReceived(firstLineOfJob), programCommands());
@@ -439,10 +447,11 @@ private slots:
 
     void programWithARowTooLongForTheBufferDoesNotStart()
     {
-        // The queue would refuse that row and the job would skip it without a word.
+        // The queue would refuse that row and the job would skip it without a word. Its words
+        // are what is too long: a comment is not sent and would not count.
         startController(ControllerFixture::Transport::Serial);
         connectWindow();
-        loadProgram({QStringLiteral("G0 X1"), QStringLiteral("G1 X2 F100 (%1)").arg(QString(120, QLatin1Char('x'))),
+        loadProgram({QStringLiteral("G0 X1"), QStringLiteral("G1 X2.%1 F100").arg(QString(120, QLatin1Char('5'))),
                      QStringLiteral("G0 X0")});
         const int linesBefore = sim() ? sim()->receivedLines().size() : 0;
         clickSend();
@@ -508,9 +517,9 @@ private slots:
         }, 5000));
     }
 
-    void abortAfterAnAlarmResetsAtOnce()
+    void alarmStopsTheJobAtOnce()
     {
-        // A probe that touches nothing raises an alarm; the rows after it are refused.
+        // A probe that touches nothing raises an alarm: no row after it is sent.
         startController(ControllerFixture::Transport::Serial);
         connectWindow();
         QStringList program = shuttleProgram(12, 1200);
@@ -519,13 +528,17 @@ private slots:
         program.insert(3, QStringLiteral("G0 Z0"));
         program.insert(4, QStringLiteral("G38.2 Z5 F100"));
         loadProgram(program);
-        answerer->answer(QStringLiteral("Abort"));
+        answerer->answer(QMessageBox::Ok);
         clickSend();
-        QVERIFY(waitUntil([&] { return seenBox(QStringLiteral("Error message(s) received:")); }, 20000));
-        QVERIFY(waitUntil([&] { return !jobRunning(); }, 10000));
+        QVERIFY(waitUntil([&] { return seenBox(QStringLiteral("raised ALARM:5")); }, 20000));
+        QVERIFY(!jobRunning());
         QVERIFY(waitUntil([&] { return status() == QLatin1String("Alarm"); }, 10000));
         QVERIFY(!seenBox(QStringLiteral("Job done.")));
-        QVERIFY(cell(5, responseColumn).startsWith(QLatin1String("error:")));
+        QVERIFY(!seenBox(QStringLiteral("Error message(s) received:")));
+        // The rows already written are refused and their replies counted; none is shown done.
+        QVERIFY(waitUntil([&] { return window->bufferStateText() == QLatin1String("Buffer: 0 / 0 / 0"); }, 10000));
+        QVERIFY(cell(5, stateColumn) != QLatin1String("Processed"));
+        QVERIFY(console().contains(QStringLiteral("ALARM: Probe fail: no contact within the travel")));
     }
 
     void abortInCheckModeResetsAtOnce()

@@ -314,6 +314,8 @@ private slots:
                                                    << "No row was answered.";
         QTest::newRow("closed by the operator") << JobStopReason::Disconnected << 0 << "G0 Z5"
                                                 << "Last row answered: 1 (G0 Z5).";
+        QTest::newRow("alarm") << JobStopReason::ControllerAlarm << 9 << "G38.2 Z-5 F50"
+                               << "raised ALARM:5 (Probe fail: no contact within the travel). No more rows are sent.";
     }
 
     void jobStoppedText()
@@ -322,8 +324,38 @@ private slots:
         QFETCH(int, row);
         QFETCH(QString, command);
         QFETCH(QString, mentions);
-        const QString text = JobRules::jobStoppedText(reason, row, command);
+        const QString text = JobRules::jobStoppedText(reason, row, command, reason == JobStopReason::ControllerAlarm ? 5 : 0);
         QVERIFY2(text.contains(mentions), qPrintable(text));
+    }
+
+    void errorBoxTextIsBounded_data()
+    {
+        QTest::addColumn<int>("errors");
+        QTest::addColumn<int>("lineLength");
+        QTest::addColumn<int>("linesShown");
+        QTest::addColumn<bool>("counted");
+        QTest::newRow("one error") << 1 << 30 << 2 << false;
+        QTest::newRow("twelve errors") << 12 << 30 << 13 << false;
+        QTest::newRow("three hundred errors") << 300 << 30 << 14 << true;
+        QTest::newRow("one very long error") << 1 << 5000 << 2 << false;
+    }
+
+    // However many rows were refused, the box keeps a size that leaves its buttons on the screen.
+    void errorBoxTextIsBounded()
+    {
+        QFETCH(int, errors);
+        QFETCH(int, lineLength);
+        QFETCH(int, linesShown);
+        QFETCH(bool, counted);
+        QString lines;
+        for (int i = 0; i < errors; ++i)
+            lines += QStringLiteral("%1: ").arg(i + 1) + QString(lineLength, 'G') + QLatin1Char('\n');
+        const QString text = JobRules::jobErrorBoxText(lines);
+        QVERIFY(text.startsWith(QLatin1String("Error message(s) received:\n1: ")));
+        QCOMPARE(text.split(QLatin1Char('\n')).size(), linesShown);
+        for (const QString &line : text.split(QLatin1Char('\n')))
+            QVERIFY(line.size() <= 120);
+        QCOMPARE(text.contains(QStringLiteral("... and %1 more").arg(errors - 12)), counted);
     }
 };
 

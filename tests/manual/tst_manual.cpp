@@ -112,10 +112,11 @@ private:
     void connectTo(ControllerFixture::Transport transport, const mirabel::sim::SimOptions &simOptions
                                                                 = ControllerFixture::defaultOptions())
     {
-        controller = std::make_unique<ControllerFixture>(transport, simOptions);
+        // The checks read the controller's records: the virtual controller's own, whatever
+        // controller the other tests are pointed at.
+        controller = std::make_unique<ControllerFixture>(transport, simOptions, ControllerFixture::Source::OwnSimulator);
         QString error;
         QVERIFY2(controller->start(&error), qPrintable(error));
-        QVERIFY(!controller->isExternal());   // the checks read the controller's records
         QVERIFY(mirabel::test::connectWindow(*window, *controller));
         // The dialogue's own "$G" queries would mix with the lines the tests count.
         window->parserTickTimer().stop();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QString>
 
 #include <fcntl.h>
@@ -32,6 +34,23 @@ public:
     bool send(const QByteArray &bytes) const
     {
         return ::write(m_master, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    }
+
+    // Writes all of bytes while the event loop runs, so a reader on the same thread can take
+    // them: a blocking write into the full terminal would wait for a reader that never runs.
+    bool sendWhileReading(const QByteArray &bytes, int timeoutMs = 5000) const
+    {
+        fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
+        QElapsedTimer clock;
+        clock.start();
+        qint64 written = 0;
+        while (written < bytes.size() && clock.elapsed() < timeoutMs) {
+            const ssize_t now = ::write(m_master, bytes.constData() + written, size_t(bytes.size() - written));
+            if (now > 0)
+                written += now;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return written == bytes.size();
     }
 
 private:
