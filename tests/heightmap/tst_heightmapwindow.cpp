@@ -333,7 +333,9 @@ private slots:
         use->click();
         QVERIFY(use->isChecked());
         QVERIFY(commandsOf(programTable()).size() > lines.size());
-        QVERIFY(commandsOf(programTable()).first().startsWith(QLatin1String("G1F500X0.000Y0.000Z")));
+        // The first row tells where the tool stands and is kept; the next ones are bent.
+        QCOMPARE(commandsOf(programTable()).first(), lines.first());
+        QVERIFY(commandsOf(programTable()).at(1).startsWith(QLatin1String("G1F500X")));
     }
 };
 

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTextCodec>
 
+#include <algorithm>
+
 using namespace SettingsRules;
 
 Q_DECLARE_METATYPE(std::optional<QString>)
@@ -119,6 +121,50 @@ private slots:
         const CleanedIni result = withoutSerializedValues(ini);
         QCOMPARE(result.text, cleaned);
         QCOMPARE(result.droppedKeys, dropped);
+    }
+
+    // Ways a value reaches Qt's reader as serialized though the line does not start so.
+    // Each form is first shown live: the same line with a harmless "@Size(1 2)" in it reads
+    // as a size. Then the line with a list claiming 2^31-1 entries must be left out.
+    void serializedValuesAsQtReadsThem_data()
+    {
+        QTest::addColumn<QByteArray>("form");   // %1: the serialized value without its "@"
+        // No key reads it back, but the whole section is decoded when the file is read.
+        QTest::newRow("empty key") << QByteArray("=@%1");
+        QTest::newRow("escaped at sign") << QByteArray("x=\\x40%1");
+        QTest::newRow("at sign in octal") << QByteArray("x=\\100%1");
+        QTest::newRow("long hex escape") << QByteArray("x=\\x10040%1");
+        QTest::newRow("quoted") << QByteArray("x=\"@%1\"");
+        QTest::newRow("quoted list element") << QByteArray("x=1, \"@%1\"");
+        QTest::newRow("byte order mark first") << QByteArray("x=\xef\xbb\xbf@%1");
+        QTest::newRow("continued value") << QByteArray("x=\\\n@%1");
+        QTest::newRow("quoted key holding =") << QByteArray("\"a=b\"=@%1");
+        QTest::newRow("after a comment") << QByteArray("; note\nx=@%1");
+    }
+
+    void serializedValuesAsQtReadsThem()
+    {
+        QFETCH(QByteArray, form);
+        const auto line = [&form](const QByteArray &value) {
+            return QByteArray("[General]\nfps=30\n") + QByteArray(form).replace("%1", value) + "\nunits=1\n";
+        };
+        QSettings live(iniWith(line("Size(1 2)")), QSettings::IniFormat);
+        live.setIniCodec(QTextCodec::codecForName("UTF-8"));
+        const auto holdsSize = [](const QVariant &value) {
+            const QVariantList elements = value.type() == QVariant::List ? value.toList() : QVariantList{value};
+            return std::any_of(elements.cbegin(), elements.cend(),
+                               [](const QVariant &element) { return element.type() == QVariant::Size; });
+        };
+        const QStringList keys = live.allKeys();
+        if (QByteArray(QTest::currentDataTag()) != "empty key")
+            QVERIFY(std::any_of(keys.cbegin(), keys.cend(), [&](const QString &key) { return holdsSize(live.value(key)); }));
+
+        const CleanedIni result = withoutSerializedValues(line("Variant(\\0\\0\\0\\xb\\x7f\\xff\\xff\\xff)"));
+        QCOMPARE(result.droppedKeys.size(), 1);
+        QSettings cleaned(iniWith(result.text), QSettings::IniFormat);
+        cleaned.setIniCodec(QTextCodec::codecForName("UTF-8"));
+        QCOMPARE(cleaned.value(QStringLiteral("fps")).toInt(), 30);
+        QCOMPARE(cleaned.value(QStringLiteral("units")).toInt(), 1);
     }
 
     // Raw values as a hand-edited or damaged settings.ini may hold them; each read as the
