@@ -4,6 +4,7 @@
 #include "settings/frmsettings.h"
 #include "settings/settingsreader.h"
 #include "settings/settingsrules.h"
+#include "settings/widgetstates.h"
 #include "ui_frmmain.h"
 
 #include <QApplication>
@@ -56,6 +57,16 @@ int consoleMinHeightSetting(const SettingsReader &read)
     const QScreen *screen = QGuiApplication::primaryScreen();
     const int screenHeight = screen ? screen->availableGeometry().height() : fallback;
     return height >= 0 && height <= screenHeight ? height : fallback;
+}
+
+// A widget state that does not pass its check is not restored: the widget keeps its default.
+QByteArray checkedState(const SettingsReader &read, const QString &key, bool (*fits)(const QByteArray &))
+{
+    const QByteArray state = read.bytes(key);
+    if (state.isEmpty() || fits(state))
+        return state;
+    qWarning() << "settings: a damaged window state is not restored:" << key;
+    return QByteArray();
 }
 
 // A settings file larger than this is none this window wrote; it is not read.
@@ -148,7 +159,7 @@ void frmMain::loadSettings()
     loadCommandSettings(read);
     loadJogSelectors(read);
     loadColors(read);
-    ui->tblProgram->horizontalHeader()->restoreState(read.bytes(QStringLiteral("header")));
+    ui->tblProgram->horizontalHeader()->restoreState(checkedState(read, QStringLiteral("header"), WidgetStates::headerFits));
 
     applySettings();
     // The window is shown by its creator, after any size of its own: shown here, a later
@@ -239,12 +250,12 @@ void frmMain::loadStoredOrigin(const SettingsReader &read)
 
 void frmMain::loadWindowGeometry(const SettingsReader &read)
 {
-    restoreGeometry(read.bytes(QStringLiteral("formGeometry")));
+    restoreGeometry(checkedState(read, QStringLiteral("formGeometry"), WidgetStates::geometryFits));
     const QSize settingsSize = read.size(QStringLiteral("formSettingsSize"));
     if (settingsSize.isValid())
         m_settings->resize(settingsSize);
 
-    const QByteArray splitterState = read.bytes(QStringLiteral("splitter"));
+    const QByteArray splitterState = checkedState(read, QStringLiteral("splitter"), WidgetStates::splitterFits);
     if (splitterState.isEmpty() || !ui->splitter->restoreState(splitterState)) {
         ui->splitter->setStretchFactor(0, 1);
         ui->splitter->setStretchFactor(1, 1);

@@ -1,11 +1,16 @@
 // The settings' decisions without a window: typed numbers, the font size in the style
 // sheet, the address the network test may ping, the cleaning of settings.ini, and reading
-// stored values of any type.
+// stored values of any type, and the check of saved widget states.
 #include "settings/settingsreader.h"
 #include "settings/settingsrules.h"
+#include "settings/widgetstates.h"
 #include "testsupport.h"
 
+#include <QHeaderView>
 #include <QSettings>
+#include <QSplitter>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTextCodec>
 
@@ -225,6 +230,63 @@ private slots:
         QCOMPARE(read.number(QStringLiteral("key"), 1.5), 1.5);
         QCOMPARE(read.text(QStringLiteral("key"), QStringLiteral("G0")), QStringLiteral("G0"));
         QCOMPARE(read.color(QStringLiteral("key"), Qt::red), QColor(Qt::red));
+    }
+
+    // States as the widgets write them pass; damaged ones, each claiming more than it holds or
+    // indices the widget has not, do not. Each hostile row aborted or crashed the start.
+    void widgetStates_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("state");
+        QTest::addColumn<bool>("fits");
+
+        QSplitter splitter;
+        splitter.addWidget(new QWidget);
+        splitter.addWidget(new QWidget);
+        splitter.resize(600, 400);
+        splitter.setSizes({200, 400});
+        const QByteArray splitterState = splitter.saveState();
+        QTest::newRow("splitter as written") << "splitter" << splitterState << true;
+        QTest::newRow("splitter claiming 2^31-1 sizes")
+            << "splitter" << QByteArray::fromHex("000000ff000000017fffffff") << false;
+        QTest::newRow("splitter cut short") << "splitter" << splitterState.left(14) << false;
+        QTest::newRow("splitter of another kind") << "splitter" << QByteArray("garbage") << false;
+
+        QStandardItemModel model(3, 6);
+        QTableView table;
+        table.setModel(&model);
+        table.horizontalHeader()->resizeSection(2, 120);
+        table.horizontalHeader()->moveSection(0, 3);
+        table.horizontalHeader()->hideSection(4);
+        const QByteArray headerState = table.horizontalHeader()->saveState();
+        QTest::newRow("header as written") << "header" << headerState << true;
+        QTest::newRow("header claiming 2^31-1 indices")
+            << "header" << QByteArray::fromHex("000000ff0000000000000001000000000000000000007fffffff") << false;
+        QTest::newRow("header cut short") << "header" << headerState.left(headerState.size() / 2) << false;
+        QByteArray strayIndex = headerState;
+        // The first visual index (after marker, version, orientation, order, section, flag and count).
+        strayIndex[4 * 5 + 1 + 4 + 3] = char(0x40);
+        QTest::newRow("header index beyond its sections") << "header" << strayIndex << false;
+
+        QWidget window;
+        window.setGeometry(100, 100, 640, 480);
+        const QByteArray geometry = window.saveGeometry();
+        QTest::newRow("geometry as written") << "geometry" << geometry << true;
+        QByteArray huge = geometry;
+        // The frame's right edge (after magic and versions, left and top).
+        huge.replace(8 + 8, 4, QByteArray::fromHex("7fffff00"));
+        QTest::newRow("geometry wider than any screen") << "geometry" << huge << false;
+        QTest::newRow("geometry cut short") << "geometry" << geometry.left(30) << false;
+    }
+
+    void widgetStates()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, state);
+        const QMap<QString, bool (*)(const QByteArray &)> checks{{QStringLiteral("splitter"), WidgetStates::splitterFits},
+                                                                 {QStringLiteral("header"), WidgetStates::headerFits},
+                                                                 {QStringLiteral("geometry"), WidgetStates::geometryFits}};
+        QTEST(checks.value(kind)(state), "fits");
     }
 
     void longListsAreCut()

@@ -231,6 +231,15 @@ private slots:
         QTest::newRow("console taller than the screen") << QByteArray("consoleMinHeight=99999") << "consoleHeight"
                                                         << "100";
         QTest::newRow("splitter garbage") << QByteArray("splitter=@ByteArray(garbage)") << "splitterPanes" << "2";
+        QTest::newRow("splitter claiming 2^31-1 sizes")
+            << QByteArray("splitter=@ByteArray(\\0\\0\\0\\xff\\0\\0\\0\\x1\\x7f\\xff\\xff\\xff)") << "splitterPanes" << "2";
+        QTest::newRow("header claiming 2^31-1 indices")
+            << QByteArray("header=@ByteArray(\\0\\0\\0\\xff\\0\\0\\0\\0\\0\\0\\0\\x1\\0\\0\\0\\0\\0\\0\\0\\0\\0\\x7f\\xff\\xff\\xff)")
+            << "fps" << "60";
+        QTest::newRow("huge list under an empty key") << "=" + hugeListValue.toLatin1() << "fps" << "60";
+        QTest::newRow("huge list behind an escaped at sign")
+            << "recentCommands=\\x40" + hugeListValue.mid(1).toLatin1() << "history" << "0";
+        QTest::newRow("huge list in quotes") << "recentCommands=\"" + hugeListValue.toLatin1() + "\"" << "history" << "0";
         QTest::newRow("history as a huge list") << "recentCommands=" + hugeListValue.toLatin1() << "history" << "0";
     }
 
