@@ -236,4 +236,9 @@ CleanedIni withoutSerializedValues(const QByteArray &ini)
     return cleaned;
 }
 
+bool readableAsIni(const QByteArray &ini)
+{
+    return !ini.startsWith("\xff\xfe") && !ini.startsWith("\xfe\xff") && !ini.contains('\0');
+}
+
 } // namespace SettingsRules

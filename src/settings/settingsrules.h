@@ -34,4 +34,9 @@ struct CleanedIni {
 };
 CleanedIni withoutSerializedValues(const QByteArray &ini);
 
+// False for a file Qt's INI reader would misread as a whole: text in UTF-16 or UTF-32 (a
+// byte order mark of its own, or NUL bytes between the characters) read as UTF-8 gives no
+// key of this window, and writing over it would lose every setting the operator made.
+bool readableAsIni(const QByteArray &ini);
+
 } // namespace SettingsRules

@@ -624,6 +624,7 @@ private slots:
 private:
     void prepareSettingsFile();
     void readNoSettingsFile();
+    void leaveSettingsFileAlone(const QString &reason);
     void applyEarlyFontAndVsync();
     void loadSettings();
     void loadDialogSettings(const SettingsReader &read);
@@ -648,6 +649,7 @@ private:
     void reportSettingsWriteFailure();
 
     QString settingsReadName;                       // settingsFileName, or a cleaned copy of it
+    QString settingsWriteName;                      // settingsFileName, or a copy when it was not read
     std::unique_ptr<QTemporaryDir> settingsCopyFolder;
     bool settingsWriteFailureReported = false;
 

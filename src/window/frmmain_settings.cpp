@@ -21,6 +21,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTextCodec>
+#include <QTimer>
 
 namespace {
 
@@ -94,20 +95,26 @@ QString settingsWriteFailureReason(const QString &fileName)
 
 // Qt aborts on some values before a single one can be checked, so settings.ini is looked
 // at as text first: values in Qt's serialized form are dropped (in place, or in a copy
-// when the file cannot be rewritten) and an oversized file is not read at all.
+// when the file cannot be rewritten), and a file that cannot be read as a whole (too large,
+// not openable, not in an 8-bit encoding) is neither read nor written over.
 void frmMain::prepareSettingsFile()
 {
     settingsReadName = settingsFileName;
+    settingsWriteName = settingsFileName;
     QFile file(settingsFileName);
     if (!file.exists())
         return;
     if (file.size() > maximumSettingsFileSize || !file.open(QIODevice::ReadOnly)) {
-        qWarning() << "settings: not read, every setting takes its default:" << settingsFileName;
-        readNoSettingsFile();
+        leaveSettingsFileAlone(file.isOpen() ? tr("it is larger than any settings file") : file.errorString());
         return;
     }
-    const SettingsRules::CleanedIni cleaned = SettingsRules::withoutSerializedValues(file.readAll());
+    const QByteArray text = file.readAll();
     file.close();
+    if (!SettingsRules::readableAsIni(text)) {
+        leaveSettingsFileAlone(tr("it is not written in UTF-8"));
+        return;
+    }
+    const SettingsRules::CleanedIni cleaned = SettingsRules::withoutSerializedValues(text);
     if (cleaned.droppedKeys.isEmpty())
         return;
     qWarning() << "settings: values left out, read as their defaults:" << cleaned.droppedKeys;
@@ -118,11 +125,26 @@ void frmMain::prepareSettingsFile()
 }
 
 // Settings are then read from a file of the window's own temporary folder (absent: all
-// defaults); they are still written to settingsFileName.
+// defaults); where they are written is settingsWriteName's choice.
 void frmMain::readNoSettingsFile()
 {
     settingsCopyFolder = std::make_unique<QTemporaryDir>();
     settingsReadName = settingsCopyFolder->filePath(QStringLiteral("settings.ini"));
+}
+
+// The operator's file stays as it is, whatever happens in this run; they are told once, when
+// the window is up, so that they can mend or remove it.
+void frmMain::leaveSettingsFileAlone(const QString &reason)
+{
+    qWarning() << "settings: not read, every setting takes its default:" << settingsFileName << reason;
+    readNoSettingsFile();
+    settingsWriteName = settingsReadName;
+    QTimer::singleShot(0, this, [this, reason] {
+        QMessageBox::warning(this, QApplication::applicationDisplayName(),
+                             tr("The settings file %1 was not read: %2.\nEvery setting has its default "
+                                "for now, and the file is left as it is; changes made now are not kept.")
+                                 .arg(QDir::toNativeSeparators(settingsFileName), reason));
+    });
 }
 
 // The font size and vsync settings act on objects created before the settings are loaded:
@@ -440,7 +462,7 @@ void frmMain::onSettingsDialogClosed()
 // mid-write leaves the previous settings; a failure is said once with the file and reason.
 void frmMain::saveSettings()
 {
-    QSettings set(settingsFileName, QSettings::IniFormat);
+    QSettings set(settingsWriteName, QSettings::IniFormat);
     useSettingsFormat(set);
     saveDialogSettings(set);
     saveWindowSettings(set);

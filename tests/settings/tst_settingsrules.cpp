@@ -128,6 +128,26 @@ private slots:
         QCOMPARE(result.droppedKeys, dropped);
     }
 
+    void filesReadableAsIni_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("readable");
+        const QString ini = QStringLiteral("[General]\nfps=30\n");
+        const QByteArray utf16(reinterpret_cast<const char *>(ini.utf16()), ini.size() * 2);
+        QTest::newRow("UTF-8") << ini.toUtf8() << true;
+        QTest::newRow("UTF-8 with its byte order mark") << "\xef\xbb\xbf" + ini.toUtf8() << true;
+        QTest::newRow("Latin-1") << QByteArray("[General]\nuserCommands0=\xe9\n") << true;
+        QTest::newRow("UTF-16 little endian") << "\xff\xfe" + utf16 << false;
+        QTest::newRow("UTF-16 big endian") << QByteArray("\xfe\xff\0[\0G") << false;
+        QTest::newRow("UTF-16 without a mark") << utf16 << false;
+    }
+
+    void filesReadableAsIni()
+    {
+        QFETCH(QByteArray, text);
+        QTEST(readableAsIni(text), "readable");
+    }
+
     // Ways a value reaches Qt's reader as serialized though the line does not start so.
     // Each form is first shown live: the same line with a harmless "@Size(1 2)" in it reads
     // as a size. Then the line with a list claiming 2^31-1 entries must be left out.

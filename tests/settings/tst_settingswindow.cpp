@@ -293,6 +293,29 @@ private slots:
         QVERIFY2(!file.readAll().contains("@Variant"), "the hostile line is gone from the file");
     }
 
+    // A file in another encoding is not read and not written over; the operator is told once.
+    void anUnreadableFileIsLeftAsItIs()
+    {
+        const QString text = QStringLiteral("[General]\nfps=30\nunits=1\n");
+        const QByteArray utf16 = QByteArray("\xff\xfe")
+                                 + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        writeSettingsText(utf16);
+        ModalAnswerer answerer;
+        answerer.answer(QMessageBox::Ok);
+        start();
+        QVERIFY(waitUntil([&] { return answerer.seen().size() == 1; }, 5000));
+        QVERIFY2(answerer.seen().first().text.contains(QDir::toNativeSeparators(mirabel::test::settingsFilePath())),
+                 qPrintable(answerer.seen().first().text));
+        QCOMPARE(settings()->fps(), 60);
+        closeSettingsDialogWithOk();
+        window.reset();
+
+        QFile file(mirabel::test::settingsFilePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), utf16);
+        QCOMPARE(answerer.seen().size(), 1);
+    }
+
     void closingTheDialogAppliesAndKeepsTheProgram()
     {
         start();
