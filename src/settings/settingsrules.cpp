@@ -16,6 +16,12 @@ std::optional<int> typedNumber(const QString &text)
     return number;
 }
 
+std::optional<int> fontSize(const QString &text)
+{
+    const std::optional<int> size = typedNumber(text);
+    return size && *size >= minimumFontSize && *size <= maximumFontSize ? size : std::nullopt;
+}
+
 QString withFontSize(const QString &styleSheet, int size)
 {
     static const QRegularExpression fontSize(QStringLiteral("font-size:\\s*\\d+"));

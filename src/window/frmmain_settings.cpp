@@ -43,8 +43,8 @@ QList<QPair<QToolButton *, int>> userCommandButtons(const QWidget *window)
     return buttons;
 }
 
-// The frame rate and the font size: a stored number out of 1 … 999 is no choice of the
-// operator's, so the key's default stands.
+// The frame rate: a stored number out of 1 … 999 is no choice of the operator's, so the
+// key's default stands (the font size has a range of its own).
 int typedNumberSetting(const SettingsReader &read, const QString &key, int fallback)
 {
     return SettingsRules::typedNumber(QString::number(read.integer(key, fallback))).value_or(fallback);
@@ -155,7 +155,7 @@ void frmMain::applyEarlyFontAndVsync()
     QSettings set(settingsReadName, QSettings::IniFormat);
     useSettingsFormat(set);
     const SettingsReader read(set);
-    if (const std::optional<int> size = SettingsRules::typedNumber(read.text(QStringLiteral("fontSize"), QStringLiteral("8"))))
+    if (const std::optional<int> size = SettingsRules::fontSize(read.text(QStringLiteral("fontSize"), QStringLiteral("8"))))
         qApp->setStyleSheet(SettingsRules::withFontSize(qApp->styleSheet(), *size));
 
     QGLFormat format = QGLFormat::defaultFormat();
@@ -198,7 +198,7 @@ void frmMain::loadSettings()
 void frmMain::loadDialogSettings(const SettingsReader &read)
 {
     frmSettings *s = m_settings;
-    s->setFontSize(typedNumberSetting(read, QStringLiteral("fontSize"), 9));
+    s->setFontSize(SettingsRules::fontSize(QString::number(read.integer(QStringLiteral("fontSize"), 9))).value_or(9));
     s->setIgnoreErrors(read.boolean(QStringLiteral("ignoreErrors"), false));
     s->setAutoLine(read.boolean(QStringLiteral("autoLine"), true));
     s->setUseM6(read.boolean(QStringLiteral("useM6"), false));

@@ -64,6 +64,25 @@ private slots:
         QCOMPARE(typedNumber(text).value_or(0), number);
     }
 
+    void fontSizes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("size");   // 0: refused
+        QTest::newRow("smallest") << "6" << 6;
+        QTest::newRow("default") << "9" << 9;
+        QTest::newRow("largest") << "12" << 12;
+        QTest::newRow("too small") << "5" << 0;
+        QTest::newRow("too large") << "13" << 0;
+        QTest::newRow("far too large") << "999" << 0;
+        QTest::newRow("style sheet text") << "9pt} QWidget {color: red}" << 0;
+    }
+
+    void fontSizes()
+    {
+        QFETCH(QString, text);
+        QTEST(fontSize(text).value_or(0), "size");
+    }
+
     void fontSizeReplacesOnlyTheNumber()
     {
         QCOMPARE(withFontSize(QStringLiteral("QLabel {color: blue} QWidget {font-size:  8pt}"), 12),

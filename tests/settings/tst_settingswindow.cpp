@@ -216,6 +216,9 @@ private slots:
         QTest::newRow("font size binary") << QByteArray("fontSize=@ByteArray(\\x1\\xff})") << "styleSheet"
                                           << "QWidget {font-size: 9pt}";
         QTest::newRow("font size huge") << QByteArray("fontSize=99999") << "fontSize" << "9";
+        QTest::newRow("font size 999") << QByteArray("fontSize=999") << "styleSheet" << "QWidget {font-size: 9pt}";
+        QTest::newRow("font size above its range") << QByteArray("fontSize=13") << "fontSize" << "9";
+        QTest::newRow("font size largest") << QByteArray("fontSize=12") << "styleSheet" << "QWidget {font-size: 12pt}";
         QTest::newRow("tool type beyond its items") << QByteArray("toolType=7") << "toolType" << "0";
         QTest::newRow("units negative") << QByteArray("units=-1") << "units" << "0";
         QTest::newRow("line width not a number") << QByteArray("lineWidth=nan") << "lineWidth" << "0";
