@@ -14,7 +14,9 @@ public:
     explicit ProgramTimeEstimate(double feedFactor = 1.0, double rapidFactor = 1.0)
         : m_feedFactor(feedFactor), m_rapidFactor(rapidFactor) {}
     void add(const PathSegment &segment);
-    qint64 seconds() const { return qint64(m_minutes * 60); }
+    // Never beyond maximumSeconds: a feed of almost nothing makes the sum overflow any integer.
+    qint64 seconds() const;
+    static constexpr qint64 maximumSeconds = qint64(1000) * 365 * 24 * 60 * 60;
 
 private:
     double m_feedFactor;

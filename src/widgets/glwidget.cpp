@@ -324,8 +324,7 @@ void GLWidget::drawOverlay(QPainter &painter, int vertices)
     painter.drawText(QPoint(10, 2 * fh + 10), m_speedStateText);
     painter.drawText(QPoint(10, 3 * fh + 10), m_pinStateText);
 
-    const QString times = m_elapsedTime.toString(QStringLiteral("hh:mm:ss")) + QStringLiteral(" / ")
-        + m_estimatedTime.toString(QStringLiteral("hh:mm:ss"));
+    const QString times = m_elapsedTime.toString(QStringLiteral("hh:mm:ss")) + QStringLiteral(" / ") + estimatedTimeText();
     const QString rightTexts[] = {times, m_bufferStateText, tr("Vertices: %1").arg(vertices),
                                   QStringLiteral("FPS: %1").arg(m_fps)};
     int y = y0;
@@ -373,4 +372,10 @@ void GLWidget::wheelEvent(QWheelEvent *event)
     m_camera.zoomStep(event->angleDelta().y(), position.x(), position.y(), width(), std::max(1, height()));
     updateProjection();
     updateViewMatrix();
+}
+
+QString GLWidget::estimatedTimeText() const
+{
+    const QString clock = m_estimatedTime.toString(QStringLiteral("hh:mm:ss"));
+    return m_estimateBeyondClock ? QStringLiteral("> ") + clock : clock;
 }

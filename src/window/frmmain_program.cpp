@@ -198,6 +198,7 @@ QTime frmMain::estimateProgramTime(const QVector<PathSegment> &segments)
     const QTime estimate = QTime(0, 0, 0).addSecs(int(qMin(seconds, lastSecondOfDay)));
     ui->glwVisualizer->setElapsedTime(QTime(0, 0, 0));
     ui->glwVisualizer->setEstimatedTime(estimate);
+    ui->glwVisualizer->setEstimateBeyondClock(seconds > lastSecondOfDay);
     return estimate;
 }
 

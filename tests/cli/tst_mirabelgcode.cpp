@@ -481,6 +481,14 @@ private slots:
                  (QStringList{"G21 G90", "G0 Z5", "G0 X20 Y20", "G1F100Z-0.500", "G0Z5.500", ""}));
     }
 
+    // A feed of almost nothing: the estimate stays at its largest, never a negative overflow.
+    void estimateOfAlmostNoFeedIsClamped()
+    {
+        const Run run = inspect({writeFile(folder, "slow.nc", "G1 F0." + QByteArray(42, '0') + "1\nX1\n")});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(qint64(run.json().value("estimatedSeconds").toDouble()), qint64(1000) * 365 * 24 * 60 * 60);
+    }
+
     void heightmapWarningsNameRows()
     {
         const QString map = writeFile(folder, "flat.map", flatMap);

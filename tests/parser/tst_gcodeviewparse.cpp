@@ -287,6 +287,22 @@ private slots:
         QCOMPARE(estimateProgramSeconds({}), qint64(0));
     }
 
+    // A feed of almost nothing makes the sum larger than any integer; it stays at the largest.
+    void estimateIsClamped_data()
+    {
+        QTest::addColumn<double>("feed");
+        QTest::newRow("tiny feed") << 1e-43;
+        QTest::newRow("smallest double") << 5e-324;
+    }
+
+    void estimateIsClamped()
+    {
+        QFETCH(double, feed);
+        const QVector<PathSegment> segments{segmentBetween(QVector3D(0, 0, 0), QVector3D(1, 0, 0), feed),
+                                            segmentBetween(QVector3D(1, 0, 0), QVector3D(2, 0, 0), 60)};
+        QCOMPARE(estimateProgramSeconds(segments), ProgramTimeEstimate::maximumSeconds);
+    }
+
     void pipelineRows()
     {
         LoadedProgram program({"  G0 X1 (go) ", "", "   ", "(Title)", "G1 X2 F100 ; cut", "M30"});
