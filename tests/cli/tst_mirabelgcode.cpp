@@ -237,14 +237,24 @@ private slots:
         QByteArray helices("G21 G90 F500\n");
         for (int turn = 1; turn <= 10000; ++turn)
             helices += "G2 X0 Y0 I50 J0 Z-" + QByteArray::number(turn * 0.01, 'f', 2) + "\n";
+        // The budget of 800 000 segments holds the window's memory: fine arcs up to it, then
+        // eight pieces a circle.
         QTest::newRow("10 000 helical circles of radius 50")
-            << helices << QStringList() << 10000 * 223 << QString();
+            << helices << QStringList() << 3558 * 223 + 6442 * 8
+            << QStringLiteral("row 3560: the program has more arc pieces");
         const QByteArray hugeCircle("G2 X0 Y0 I1000000 J0\n");
         QTest::newRow("100 circles of radius 1000 km")
-            << "G21 G90 F500\n" + hugeCircle.repeated(100) << QStringList() << 100 * 31416 << QString();
+            << "G21 G90 F500\n" + hugeCircle.repeated(100) << QStringList() << 25 * 31416 + 75 * 8
+            << QStringLiteral("row 27: the program has more arc pieces");
         QTest::newRow("200 of them at a 1 um precision")
             << "G21 G90 F500\n" + hugeCircle.repeated(200) << QStringList{"--arc-precision", "0.001"}
-            << 159 * 100000 + 41 * 8 << QStringLiteral("row 161: the program has more arc pieces");
+            << 7 * 100000 + 193 * 8 << QStringLiteral("row 9: the program has more arc pieces");
+        // The program that took 3.6 GB in the window (and 2.1 GB from a row).
+        QByteArray farArcs("G0 X0 Y0\n");
+        farArcs += QByteArray("G2 X0 Y0 I1000000000 J0 F100\n").repeated(200);
+        QTest::newRow("200 circles of radius 1000 000 km")
+            << farArcs << QStringList() << 1 + 7 * 100000 + 193 * 8 << QStringLiteral("row 9: the program has more arc pieces");
+        QTest::newRow("the same from a row") << farArcs << QStringList{"--from-line", "3"} << -1 << QString();
     }
 
     void hostileArcs()
@@ -255,6 +265,9 @@ private slots:
         QFETCH(QString, lastWarning);
         const Run run = inspect(options << writeFile(folder, "arcs.nc", program));
         QCOMPARE(run.exitCode, 0);
+        // The preamble reads the kept segments; the budget bounds them as it bounds the view's.
+        if (segments < 0)
+            return;
         QCOMPARE(run.json().value("segments").toInt(), segments);
         const QJsonArray warnings = run.json().value("warnings").toArray();
         if (lastWarning.isEmpty())
