@@ -262,6 +262,9 @@ private slots:
         const QStringList compensated = commandsOf(programTable());
         QCOMPARE(compensated, inspectorCompensation(exampleMap, exampleProgram));
         QVERIFY(widget<QWidget>("grpHeightMap")->property("overrided").toBool());
+        // The retract before any X and Y, and the first move to X and Y, stay as written; the
+        // plunge after them moves only Z, raised where the tool stands.
+        QCOMPARE(compensated.mid(3, 4), (QStringList{"G0 Z5.000", "G0 X5.000 Y0.000", "M3 S10000", "G1F200Z-0.487"}));
 
         use->click();
         QCOMPARE(commandsOf(programTable()), program);
@@ -310,6 +313,22 @@ private slots:
         dropFile(second);
         QCOMPARE(answerer->seen().size(), 2);
         QCOMPARE(height(4, 0), -0.08);
+    }
+
+    // A map whose heights no probe of its own range measured is not loaded.
+    void absurdHeightsAreRefused()
+    {
+        const QString map = folder.filePath(QStringLiteral("deep.map"));
+        QFile file(map);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("0;0;10;10\r\n2;2;-1;1\r\n0;2;2\r\n0;0.5\r\n-30;0\r\n");
+        file.close();
+        click("cmdHeightMapCreate");
+        answerer->answer(QMessageBox::Ok);
+        dropFile(map);
+        QCOMPARE(answerer->seen().size(), 1);
+        QVERIFY2(answerer->seen().last().text.contains(QStringLiteral("line 5, field 1")), qPrintable(answerer->seen().last().text));
+        QVERIFY(widget<QLineEdit>("txtHeightMap")->text() != QStringLiteral("deep.map"));
     }
 
     void abortDuringApplicationLeavesProgramAsItWas()
