@@ -54,9 +54,10 @@ struct IniLine {
     int equals = -1;  // the first "=" outside quotes; -1: no key on this line
 };
 
+// Qt's reader skips only these; a form feed or vertical tab starts a line's key.
 bool isIniSpace(char ch)
 {
-    return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\f' || ch == '\v';
+    return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r';
 }
 
 bool nextIniLine(const QByteArray &data, int &position, IniLine &line)
@@ -197,7 +198,8 @@ bool isSerializedValue(const QString &element)
 
 bool holdsSerializedValue(const QByteArray &data, const IniLine &line)
 {
-    if (line.equals < 0 || data.at(line.start) == '[')
+    // A section line is judged too: left out, its keys join the section before, which is safe.
+    if (line.equals < 0)
         return false;
     const QStringList elements = iniValueElements(data, line.equals + 1, line.end);
     return std::any_of(elements.cbegin(), elements.cend(), isSerializedValue);

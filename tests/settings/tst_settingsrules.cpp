@@ -184,6 +184,7 @@ private slots:
         QTest::newRow("continued value") << QByteArray("x=\\\n@%1");
         QTest::newRow("quoted key holding =") << QByteArray("\"a=b\"=@%1");
         QTest::newRow("after a comment") << QByteArray("; note\nx=@%1");
+        QTest::newRow("form feed before a bracket") << QByteArray("\f[x]\vx=@%1");
     }
 
     void serializedValuesAsQtReadsThem()
