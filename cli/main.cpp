@@ -41,7 +41,8 @@ struct Options
 };
 
 // Exit codes: 1 for a wrong command line or (with --check) rows the controller would refuse,
-// 2 for a file that cannot be read or a row outside the program.
+// 2 for a file that cannot be read, a row outside the program or a row no preamble can be
+// built for.
 constexpr int UsageError = 1;
 constexpr int RefusedRows = 1;
 constexpr int ReadError = 2;
@@ -293,16 +294,17 @@ private:
 int printRestartPreamble(const GcodeViewParse &view, const GCodeTableModel &program, const Options &options)
 {
     const int rows = program.rowCount() - 1;
-    const int row = options.fromLine - 1;
-    if (row < 0 || row >= rows) {
+    // Compared before the 1 is taken off: the lowest int has no row before it.
+    if (options.fromLine < 1 || options.fromLine > rows) {
         fail(QStringLiteral("row %1 is outside the program (rows 1 to %2)").arg(options.fromLine).arg(rows));
         return RowError;
     }
+    const int row = options.fromLine - 1;
     const RestartRow restartRow{program.line(row), row > 0 ? program.line(row - 1) : -1};
     const RestartPreamble preamble = buildRestartPreamble(view, restartRow, options.spindle);
     if (preamble.outcome != RestartPreamble::Outcome::Built) {
         std::fprintf(stderr, "%s\n", qPrintable(restartPreambleRefusalText(preamble.outcome, row)));
-        return 0;
+        return RowError;
     }
     for (const QString &command : preamble.commands)
         std::printf("%s\n", qPrintable(command));
@@ -345,6 +347,10 @@ int readHeightmap(const QString &fileName, Heightmap::Surface &surface)
     const HeightmapFile::Content map = HeightmapFile::read(file);
     if (!map.settingsParsed) {
         fail(QStringLiteral("%1 is not a heightmap: %2").arg(fileName, map.warnings.value(0)));
+        return ReadError;
+    }
+    if (!map.refusal.isEmpty()) {
+        fail(QStringLiteral("%1 is not used: %2").arg(fileName, map.refusal));
         return ReadError;
     }
     for (const QString &warning : map.warnings)

@@ -36,7 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QString command;
     for (const QString &line : text.split(QLatin1Char('\n')))
         pipeline.addLine(line, command);
-    constexpr int Budget = 100000;
+    // Small enough that one arc of the most pieces passes it, so that no input spends long
+    // cutting arcs finely before it is over its budget.
+    constexpr int Budget = 10000;
     GcodeViewParse view;
     view.setSegmentBudget(Budget);
     pipeline.buildSegments(view, precision, degreeMode);

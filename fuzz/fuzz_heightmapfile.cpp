@@ -1,5 +1,6 @@
-// Any bytes as a .map file: the reader must never crash or hang, and the grid it gives a
-// window or the inspector holds only heights that are numbers or unmeasured.
+// Any bytes as a .map file: the reader must never crash or hang, the grid it gives a window
+// or the inspector holds only heights that are numbers or unmeasured, and a map it does not
+// refuse holds none outside its probing range.
 #include "heightmap/heightmapcompensation.h"
 #include "heightmap/heightmapfile.h"
 #include "heightmap/heightmapinterpolation.h"
@@ -15,6 +16,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     const HeightmapFile::Content content = HeightmapFile::read(buffer);
+    // A map that is not refused holds only heights of its probing range.
+    const double low = std::fmin(content.settings.zBottom, content.settings.zTop);
+    const double high = std::fmax(content.settings.zBottom, content.settings.zTop);
+    for (const QVector<double> &row : content.rows) {
+        for (const double height : row) {
+            if (std::isinf(height) || (content.refusal.isEmpty() && !std::isnan(height) && (height < low || height > high)))
+                std::abort();
+        }
+    }
 
     // The shape the window's spin boxes allow at the most.
     const int columns = qBound(2, int(std::fmin(std::fabs(content.settings.gridX), 1000)), 1000);

@@ -15,7 +15,7 @@ corpus_folder="$MIRABEL_ROOT/../shared/corpus"
 # Largest input and memory per target: big enough that a program's cost past any budget shows.
 max_len_of() {
     case "$1" in
-        fuzz_gcode) echo 262144 ;;
+        fuzz_gcode) echo 65536 ;;
         *) echo 4096 ;;
     esac
 }

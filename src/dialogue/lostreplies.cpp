@@ -72,6 +72,20 @@ void ReplyCertainty::replyTaken(int row)
     m_lastAnsweredRow = std::max(m_lastAnsweredRow, row);
 }
 
+void ReplyCertainty::reported(bool idleWithNothingInFlight)
+{
+    if (!idleWithNothingInFlight) {
+        m_idleReports = 0;
+        return;
+    }
+    if (m_idleReports == 0 || m_idleSinceRow != m_lastAnsweredRow) {
+        m_idleReports = 1;
+        m_idleSinceRow = m_lastAnsweredRow;
+        return;
+    }
+    m_certainRow = std::max(m_certainRow, m_lastAnsweredRow);
+}
+
 void ReplyCertainty::passedByOperator(int row)
 {
     m_certainRow = std::max(m_certainRow, row);

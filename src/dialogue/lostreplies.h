@@ -57,8 +57,10 @@ public:
     void jobStarted(int rowBeforeStart);
     // A reply was taken for row, or rows without words were passed up to row.
     void replyTaken(int row);
-    // The controller reported Idle (or Check) while no command waited for a reply.
-    void idleWithNothingInFlight() { m_certainRow = m_lastAnsweredRow; }
+    // A status report during the job: whether the controller was Idle (or Check) while no
+    // command waited for a reply. One such report may have been made before the controller
+    // read the last line written; the second in a row, with no reply between, was not.
+    void reported(bool idleWithNothingInFlight);
     // The operator let the job go on after the rows up to row, whatever they did.
     void passedByOperator(int row);
 
@@ -67,6 +69,8 @@ public:
 private:
     int m_certainRow = -1;
     int m_lastAnsweredRow = -1;
+    int m_idleReports = 0;
+    int m_idleSinceRow = -1;   // the last answered row at the first of them
 };
 
 // The program rows in doubt, from the first after the last certain one to the last sent

@@ -44,6 +44,9 @@ struct RowWords
     bool motion = false;     // G0 to G3
     bool otherWord = false;  // an M word or a G word other than G0 and G1
     bool linearMotion = false;
+    bool x = false;          // an X word
+    bool y = false;          // a Y word
+    int distanceMode = 0;    // 90 or 91 when the row sets it, else 0
 };
 
 bool isCoordinateLetter(QChar c)
@@ -56,6 +59,8 @@ RowWords classifyWords(const QStringList &words)
     RowWords row;
     for (const QString &word : words) {
         const QChar letter = word.at(0);
+        row.x = row.x || letter == QLatin1Char('X') || letter == QLatin1Char('x');
+        row.y = row.y || letter == QLatin1Char('Y') || letter == QLatin1Char('y');
         if (isCoordinateLetter(letter))
             continue;
         if (letter != QLatin1Char('G') && letter != QLatin1Char('g')) {
@@ -65,6 +70,8 @@ RowWords classifyWords(const QStringList &words)
             continue;
         }
         const double number = word.midRef(1).toDouble();
+        if (number == 90 || number == 91)
+            row.distanceMode = int(number);
         if (number == 0 || number == 1) {
             row.linearMotion = true;
             row.motion = true;
@@ -85,7 +92,8 @@ RowWords classifyWords(const QStringList &words)
 
 // The piece end as the program writes it: displacement in relative mode, inches when the
 // program is in inches.
-QString pieceCoordinates(const PathSegment &piece)
+// A Z-only piece writes Z alone: its X and Y are where the tool already stands.
+QString pieceCoordinates(const PathSegment &piece, bool zAlone)
 {
     QVector3D p = piece.absolute ? piece.end : piece.end - piece.start;
     if (!piece.metric)
@@ -95,7 +103,7 @@ QString pieceCoordinates(const PathSegment &piece)
     char text[128];
     char *end = text;
     const char letters[] = {'X', 'Y', 'Z'};
-    for (int axis = 0; axis < 3; ++axis) {
+    for (int axis = zAlone ? 2 : 0; axis < 3; ++axis) {
         *end++ = letters[axis];
         end = std::to_chars(end, text + sizeof text, double(p[axis]), std::chars_format::fixed, 3).ptr;
     }
@@ -117,6 +125,7 @@ private:
     int findSegment(int line);
     quint8 marksOf(int first, int line) const;
     void countMarks(int row, quint8 marks);
+    void noteKnownPosition(const RowWords &words);
 
     const QVector<PathSegment> &m_segments;
     const QVector<quint8> &m_marks;
@@ -124,7 +133,19 @@ private:
     int m_previousLine = -1;
     int m_cursor = 0;
     bool m_linearMotionSeen = false;
+    bool m_absolute = true;
+    bool m_xKnown = false;
+    bool m_yKnown = false;
 };
+
+// Only absolute X and Y words tell where the tool stands; relative ones move it from there.
+void Rewriter::noteKnownPosition(const RowWords &words)
+{
+    if (words.distanceMode != 0)
+        m_absolute = words.distanceMode == 90;
+    m_xKnown = m_xKnown || (m_absolute && words.x);
+    m_yKnown = m_yKnown || (m_absolute && words.y);
+}
 
 // The first segment of the point from the cursor on, or -1. Points and their pieces come in
 // ascending order, so the search stops at the first later point.
@@ -160,16 +181,20 @@ void Rewriter::addRow(int row, const QString &command, const QStringList &words,
     QStringList &out = m_result.commands;
     const int previousLine = m_previousLine;
     m_previousLine = line;
+    RowWords classified = classifyWords(words);
+    // Until the program says where the tool stands in X and Y, a rewritten move would start
+    // from a made-up point (a retract turned into a rapid towards X0 Y0).
+    const bool positionKnown = m_xKnown && m_yKnown;
+    noteKnownPosition(classified);
     if (line < 0 || line == previousLine) {
         out << command;
         return;
     }
 
-    RowWords classified = classifyWords(words);
     m_linearMotionSeen = m_linearMotionSeen || classified.linearMotion;
     const int first = findSegment(line);
     // A point without a segment (a move that could not be drawn) keeps its row as written.
-    if (first < 0) {
+    if (first < 0 || !positionKnown) {
         out << command;
         return;
     }
@@ -185,7 +210,8 @@ void Rewriter::addRow(int row, const QString &command, const QStringList &words,
 
     countMarks(row, marksOf(first, line));
     for (; m_cursor < m_segments.size() && m_segments.at(m_cursor).pathIndex == line; ++m_cursor) {
-        out << classified.prefix + pieceCoordinates(m_segments.at(m_cursor));
+        const PathSegment &piece = m_segments.at(m_cursor);
+        out << classified.prefix + pieceCoordinates(piece, piece.zOnly);
         classified.prefix.clear();
     }
 }

@@ -47,7 +47,8 @@ double heightField(const QString &field, int lineNumber, int column, Content &co
                             .arg(lineNumber)
                             .arg(column + 1)
                             .arg(text.left(20));
-    return qQNaN();
+    // An infinite one is kept until the map is checked, which then refuses it.
+    return ok ? value : qQNaN();
 }
 
 void readSettingsLine(const QStringList &fields, int lineNumber, int fieldCount, Content &content)
@@ -85,6 +86,35 @@ QVector<double> dataRow(const QStringList &fields, int lineNumber, Content &cont
     return row;
 }
 
+// Every probed height lies between the probing program's Z bottom and Z top; one that does
+// not was never measured by it, and applying it would send the tool far off the work.
+QString badHeightText(int r, int c, double height, double low, double high)
+{
+    const QString cell = QStringLiteral("line %1, field %2: ").arg(r + 4).arg(c + 1);
+    if (std::isinf(height))
+        return cell + QStringLiteral("the height is not a finite number");
+    return cell + QStringLiteral("the height %1 lies outside the probing range Z %2 to %3").arg(height).arg(low).arg(high);
+}
+
+// The first bad cell is named; infinite heights are then left unmeasured.
+QString checkedHeights(Content &content)
+{
+    const double low = qMin(content.settings.zBottom, content.settings.zTop);
+    const double high = qMax(content.settings.zBottom, content.settings.zTop);
+    QString refusal;
+    for (int r = 0; r < content.rows.size(); ++r) {
+        for (int c = 0; c < content.rows.at(r).size(); ++c) {
+            double &height = content.rows[r][c];
+            const bool bad = !std::isnan(height) && !(height >= low && height <= high);
+            if (bad && refusal.isEmpty())
+                refusal = badHeightText(r, c, height, low, high);
+            if (std::isinf(height))
+                height = qQNaN();
+        }
+    }
+    return refusal;
+}
+
 } // namespace
 
 Content read(QIODevice &device)
@@ -105,6 +135,7 @@ Content read(QIODevice &device)
         content.settingsParsed = false;
         content.warnings << QStringLiteral("the file ends before its three settings lines");
     }
+    content.refusal = checkedHeights(content);
     return content;
 }
 

@@ -37,6 +37,9 @@ struct Content
     bool settingsParsed = true;
     // One line per problem, with its 1-based line number.
     QStringList warnings;
+    // Why the map must not be applied, naming its first bad cell: a height that is not finite
+    // or lies outside the probing range (Z bottom to Z top). Empty for a usable map.
+    QString refusal;
 };
 
 Content read(QIODevice &device);

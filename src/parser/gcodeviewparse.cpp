@@ -76,6 +76,7 @@ void GcodeViewParse::clear()
     m_segments.clear();
     m_segmentCount = 0;
     m_overBudget = false;
+    m_halvedArcs = false;
     m_pointStarts.clear();
     m_minimumCorner = nanPoint();
     m_maximumCorner = nanPoint();
@@ -142,6 +143,20 @@ void GcodeViewParse::emitSegment(const PathSegment &segment, const SegmentSink &
     ++m_segmentCount;
 }
 
+// Two pieces, to the middle of the arc's chain and on to its end: still its side and its
+// extent, for the cost of a straight move.
+QVector<QVector3D> GcodeViewParse::halvedArc(const PathPoint &point, const QVector<QVector3D> &chain)
+{
+    if (!m_halvedArcs) {
+        m_halvedArcs = true;
+        m_warnings.append({point.index(), QStringLiteral("the program has more arc pieces than the view holds: "
+                                                         "arcs from here on are drawn as two straight pieces")});
+    }
+    if (chain.size() <= 2)
+        return chain;
+    return {chain.at(chain.size() / 2 - 1), chain.last()};
+}
+
 void GcodeViewParse::addArcSegments(const PathPoint &point, bool metric, int counter,
                                     const QVector3D &previous, const ArcCut &fineCut,
                                     int pointsLeft, const SegmentSink &sink)
@@ -163,7 +178,9 @@ void GcodeViewParse::addArcSegments(const PathPoint &point, bool metric, int cou
                                                     point.centre(), point.clockwise(),
                                                     point.radius(), cut, &capped);
     }
-    if (capped)
+    if (m_overBudget && qint64(m_segmentCount) + chain.size() + pointsLeft > m_segmentBudget + m_segmentBudget / 3)
+        chain = halvedArc(point, chain);
+    if (capped && !m_halvedArcs)
         m_warnings.append({point.index(),
                            QStringLiteral("arc cut into %1 pieces only (the most allowed)")
                                .arg(GcodePreprocessorUtils::MaxArcPieces)});

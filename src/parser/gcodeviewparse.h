@@ -55,9 +55,11 @@ public:
     // more than chords of MinArcLength mm give.
     static constexpr double MinArcLength = 0.1;
     static constexpr double MaxChordError = 0.005;
-    // The segments of one program: past this, arcs are cut coarser (one warning), so that no
-    // program can cut arcs finely enough to exhaust memory. Straight moves always get theirs.
-    static constexpr int MaxSegments = 16 * 1000 * 1000;
+    // The segments of one program: past this, arcs are cut coarser (one warning), and past a
+    // third more, into two pieces each through their middle (one more warning), so that no
+    // program can hold the window's memory with arcs (a segment costs the window about 230
+    // bytes with its vertices). Straight moves always get theirs.
+    static constexpr int MaxSegments = 800 * 1000;
 
     using SegmentSink = std::function<void(const PathSegment &)>;
 
@@ -95,6 +97,7 @@ private:
     void extendBox(const QVector3D &point);
     void updateShortest(const PathSegment &segment);
     void emitSegment(const PathSegment &segment, const SegmentSink &sink);
+    QVector<QVector3D> halvedArc(const PathPoint &point, const QVector<QVector3D> &chain);
     void addArcSegments(const PathPoint &point, bool metric, int counter, const QVector3D &previous,
                         const ArcCut &cut, int pointsLeft, const SegmentSink &sink);
 
@@ -102,6 +105,7 @@ private:
     int m_segmentCount = 0;
     int m_segmentBudget = MaxSegments;
     bool m_overBudget = false;
+    bool m_halvedArcs = false;
     // m_pointStarts[i] is the position of the first piece of point i; one extra slot ends it.
     QVector<int> m_pointStarts;
     QVector3D m_minimumCorner;

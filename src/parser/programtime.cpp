@@ -12,6 +12,12 @@ void ProgramTimeEstimate::add(const PathSegment &segment)
     m_minutes += length / feed;
 }
 
+qint64 ProgramTimeEstimate::seconds() const
+{
+    const double seconds = m_minutes * 60;
+    return seconds < double(maximumSeconds) ? qint64(std::round(seconds)) : maximumSeconds;
+}
+
 qint64 estimateProgramSeconds(const QVector<PathSegment> &segments, double feedFactor,
                               double rapidFactor)
 {

@@ -16,8 +16,10 @@ public:
     explicit ProgramTimeEstimate(double feedFactor = 1.0, double rapidFactor = 1.0)
         : m_feedFactor(feedFactor), m_rapidFactor(rapidFactor) {}
     void add(const PathSegment &segment);
-    // Rounded: the pieces' single-precision ends leave a whole minute a hair short of itself.
-    qint64 seconds() const { return qint64(std::round(m_minutes * 60)); }
+    // Rounded, and never beyond maximumSeconds: the pieces' single-precision ends leave a whole
+    // minute a hair short of itself, and a feed of almost nothing makes the sum overflow any integer.
+    qint64 seconds() const;
+    static constexpr qint64 maximumSeconds = qint64(1000) * 365 * 24 * 60 * 60;
 
 private:
     double m_feedFactor;

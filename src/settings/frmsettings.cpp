@@ -66,7 +66,9 @@ frmSettings::frmSettings(QWidget *parent)
     // Every number field shows and takes "." whatever the system locale.
     setLocale(QLocale::c());
     ui->cboFps->setValidator(typedNumberValidator);
-    ui->cboFontSize->setValidator(typedNumberValidator);
+    ui->cboFontSize->setValidator(
+        new QIntValidator(SettingsRules::minimumFontSize, SettingsRules::maximumFontSize, ui->cboFontSize));
+    ui->lblFontPt->setText(tr("pt (%1 to %2)").arg(SettingsRules::minimumFontSize).arg(SettingsRules::maximumFontSize));
     fillCategories();
     connect(ui->scrollSettings->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &frmSettings::onScrollBarValueChanged);
@@ -334,7 +336,7 @@ void frmSettings::on_cboToolType_currentIndexChanged(int index)
 // it as written.
 void frmSettings::on_cboFontSize_currentTextChanged(const QString &text)
 {
-    if (const std::optional<int> size = SettingsRules::typedNumber(text))
+    if (const std::optional<int> size = SettingsRules::fontSize(text))
         qApp->setStyleSheet(SettingsRules::withFontSize(qApp->styleSheet(), *size));
 }
 
@@ -523,5 +525,10 @@ QStringList frmSettings::colorNames() const
     return names;
 }
 
-int frmSettings::fontSize() const { return typedNumberOf(ui->cboFontSize); }
-void frmSettings::setFontSize(int size) { setTypedNumber(ui->cboFontSize, size); }
+int frmSettings::fontSize() const { return SettingsRules::fontSize(ui->cboFontSize->currentText()).value_or(0); }
+
+void frmSettings::setFontSize(int size)
+{
+    if (SettingsRules::fontSize(QString::number(size)))
+        ui->cboFontSize->setCurrentText(QString::number(size));
+}

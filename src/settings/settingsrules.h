@@ -11,12 +11,18 @@
 // lines of settings.ini may reach Qt's reader.
 namespace SettingsRules {
 
-// The frame rate and the font size are typed as whole numbers in 1 … 999.
+// The frame rate and the font size are typed as whole numbers, the frame rate in 1 … 999.
 constexpr int minimumTypedNumber = 1;
 constexpr int maximumTypedNumber = 999;
 
 // The number text stands for, when it is a whole number in range; nothing otherwise.
 std::optional<int> typedNumber(const QString &text);
+
+// The font size in points: larger, the window outgrows a 1366 x 768 screen (at 999 points
+// it took gigabytes and the X server refused it), and the dialog to undo it is out of reach.
+constexpr int minimumFontSize = 6;
+constexpr int maximumFontSize = 12;
+std::optional<int> fontSize(const QString &text);
 
 // The sheet with every "font-size: N" given the new size; the unit after it is kept.
 QString withFontSize(const QString &styleSheet, int size);
@@ -33,5 +39,10 @@ struct CleanedIni {
     QStringList droppedKeys;
 };
 CleanedIni withoutSerializedValues(const QByteArray &ini);
+
+// False for a file Qt's INI reader would misread as a whole: text in UTF-16 or UTF-32 (a
+// byte order mark of its own, or NUL bytes between the characters) read as UTF-8 gives no
+// key of this window, and writing over it would lose every setting the operator made.
+bool readableAsIni(const QByteArray &ini);
 
 } // namespace SettingsRules

@@ -317,8 +317,7 @@ GLWidget::OverlayTexts GLWidget::overlayTexts() const
                                     .arg(size.y(), 0, 'f', 3)
                                     .arg(size.z(), 0, 'f', 3)};
     texts.status = QStringList{m_parserStateText, m_speedStateText, m_pinStateText};
-    const QString times = m_elapsedTime.toString(QStringLiteral("hh:mm:ss")) + QStringLiteral(" / ")
-        + m_estimatedTime.toString(QStringLiteral("hh:mm:ss"));
+    const QString times = m_elapsedTime.toString(QStringLiteral("hh:mm:ss")) + QStringLiteral(" / ") + estimatedTimeText();
     texts.right = QStringList{times, m_bufferStateText, tr("Vertices: %1").arg(m_drawnVertexCount),
                               QStringLiteral("FPS: %1").arg(m_fps)};
     return texts;
@@ -407,4 +406,10 @@ void GLWidget::wheelEvent(QWheelEvent *event)
     m_camera.zoomStep(event->angleDelta().y(), position.x(), position.y(), width(), std::max(1, height()));
     updateProjection();
     updateViewMatrix();
+}
+
+QString GLWidget::estimatedTimeText() const
+{
+    const QString clock = m_estimatedTime.toString(QStringLiteral("hh:mm:ss"));
+    return m_estimateBeyondClock ? QStringLiteral("> ") + clock : clock;
 }

@@ -73,6 +73,9 @@ public:
     void setElapsedTime(const QTime &time) { changeValue(m_elapsedTime, time, wholeSeconds(time) != wholeSeconds(m_elapsedTime)); }
     QTime estimatedTime() const { return m_estimatedTime; }
     void setEstimatedTime(const QTime &time) { changeValue(m_estimatedTime, time, wholeSeconds(time) != wholeSeconds(m_estimatedTime)); }
+    // An estimate longer than the clock holds shows as over its largest time.
+    void setEstimateBeyondClock(bool beyond) { changeValue(m_estimateBeyondClock, beyond); }
+    QString estimatedTimeText() const;
 
     const ViewCamera &camera() const { return m_camera; }
     bool animating() const { return m_animating; }
@@ -179,6 +182,7 @@ private:
     int m_animationStep = 0;
     QTime m_elapsedTime{0, 0, 0};
     QTime m_estimatedTime{0, 0, 0};
+    bool m_estimateBeyondClock = false;
     QBasicTimer m_frameTimer;
 
     ViewAngles m_targetAngles{90, 0};

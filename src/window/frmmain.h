@@ -713,6 +713,7 @@ private slots:
 private:
     void prepareSettingsFile();
     void readNoSettingsFile();
+    void leaveSettingsFileAlone(const QString &reason);
     void applyEarlyFontAndVsync();
     void loadSettings();
     void loadDialogSettings(const SettingsReader &read);
@@ -737,6 +738,7 @@ private:
     void reportSettingsWriteFailure();
 
     QString settingsReadName;                       // settingsFileName, or a cleaned copy of it
+    QString settingsWriteName;                      // settingsFileName, or a copy when it was not read
     std::unique_ptr<QTemporaryDir> settingsCopyFolder;
     bool settingsWriteFailureReported = false;
 

@@ -639,6 +639,10 @@ bool frmMain::loadHeightMap(const QString &fileName)
     }
     const HeightmapFile::Content content = HeightmapFile::read(file);
     file.close();
+    if (!content.refusal.isEmpty()) {
+        QMessageBox::critical(this, windowTitle(), tr("The heightmap %1 is not loaded:\n%2").arg(fileName, content.refusal));
+        return false;
+    }
 
     setHeightMapBoxes(content.settings);
     updateHeightMapBorderDrawer();

@@ -22,8 +22,8 @@ void frmMain::watchForLostReplies(int state)
     const QList<CommandEntry> unanswered = commands.sentCommands();
     LostReplyWatch::Report report;
     report.idle = state == StateIdle || state == StateCheck;
-    if (jobRunning && report.idle && unanswered.isEmpty())
-        replyCertainty.idleWithNothingInFlight();
+    if (jobRunning)
+        replyCertainty.reported(report.idle && unanswered.isEmpty());
     report.stateKnown = state != StateUnknown;
     report.unanswered = unanswered.size();
     report.dwellSeconds = dwellSeconds(unanswered);

@@ -213,6 +213,7 @@ QTime frmMain::showEstimatedSeconds(qint64 seconds)
     const qint64 lastSecondOfDay = 24 * 60 * 60 - 1;
     const QTime estimate = QTime(0, 0, 0).addSecs(int(qMin(seconds, lastSecondOfDay)));
     ui->glwVisualizer->setEstimatedTime(estimate);
+    ui->glwVisualizer->setEstimateBeyondClock(seconds > lastSecondOfDay);
     return estimate;
 }
 

@@ -4,6 +4,7 @@
 #include "settings/frmsettings.h"
 #include "settings/settingsreader.h"
 #include "settings/settingsrules.h"
+#include "settings/widgetstates.h"
 #include "ui_frmmain.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTextCodec>
+#include <QTimer>
 
 namespace {
 
@@ -41,8 +43,8 @@ QList<QPair<QToolButton *, int>> userCommandButtons(const QWidget *window)
     return buttons;
 }
 
-// The frame rate and the font size: a stored number out of 1 … 999 is no choice of the
-// operator's, so the key's default stands.
+// The frame rate: a stored number out of 1 … 999 is no choice of the operator's, so the
+// key's default stands (the font size has a range of its own).
 int typedNumberSetting(const SettingsReader &read, const QString &key, int fallback)
 {
     return SettingsRules::typedNumber(QString::number(read.integer(key, fallback))).value_or(fallback);
@@ -56,6 +58,16 @@ int consoleMinHeightSetting(const SettingsReader &read)
     const QScreen *screen = QGuiApplication::primaryScreen();
     const int screenHeight = screen ? screen->availableGeometry().height() : fallback;
     return height >= 0 && height <= screenHeight ? height : fallback;
+}
+
+// A widget state that does not pass its check is not restored: the widget keeps its default.
+QByteArray checkedState(const SettingsReader &read, const QString &key, bool (*fits)(const QByteArray &))
+{
+    const QByteArray state = read.bytes(key);
+    if (state.isEmpty() || fits(state))
+        return state;
+    qWarning() << "settings: a damaged window state is not restored:" << key;
+    return QByteArray();
 }
 
 // A settings file larger than this is none this window wrote; it is not read.
@@ -83,20 +95,26 @@ QString settingsWriteFailureReason(const QString &fileName)
 
 // Qt aborts on some values before a single one can be checked, so settings.ini is looked
 // at as text first: values in Qt's serialized form are dropped (in place, or in a copy
-// when the file cannot be rewritten) and an oversized file is not read at all.
+// when the file cannot be rewritten), and a file that cannot be read as a whole (too large,
+// not openable, not in an 8-bit encoding) is neither read nor written over.
 void frmMain::prepareSettingsFile()
 {
     settingsReadName = settingsFileName;
+    settingsWriteName = settingsFileName;
     QFile file(settingsFileName);
     if (!file.exists())
         return;
     if (file.size() > maximumSettingsFileSize || !file.open(QIODevice::ReadOnly)) {
-        qWarning() << "settings: not read, every setting takes its default:" << settingsFileName;
-        readNoSettingsFile();
+        leaveSettingsFileAlone(file.isOpen() ? tr("it is larger than any settings file") : file.errorString());
         return;
     }
-    const SettingsRules::CleanedIni cleaned = SettingsRules::withoutSerializedValues(file.readAll());
+    const QByteArray text = file.readAll();
     file.close();
+    if (!SettingsRules::readableAsIni(text)) {
+        leaveSettingsFileAlone(tr("it is not written in UTF-8"));
+        return;
+    }
+    const SettingsRules::CleanedIni cleaned = SettingsRules::withoutSerializedValues(text);
     if (cleaned.droppedKeys.isEmpty())
         return;
     qWarning() << "settings: values left out, read as their defaults:" << cleaned.droppedKeys;
@@ -107,11 +125,26 @@ void frmMain::prepareSettingsFile()
 }
 
 // Settings are then read from a file of the window's own temporary folder (absent: all
-// defaults); they are still written to settingsFileName.
+// defaults); where they are written is settingsWriteName's choice.
 void frmMain::readNoSettingsFile()
 {
     settingsCopyFolder = std::make_unique<QTemporaryDir>();
     settingsReadName = settingsCopyFolder->filePath(QStringLiteral("settings.ini"));
+}
+
+// The operator's file stays as it is, whatever happens in this run; they are told once, when
+// the window is up, so that they can mend or remove it.
+void frmMain::leaveSettingsFileAlone(const QString &reason)
+{
+    qWarning() << "settings: not read, every setting takes its default:" << settingsFileName << reason;
+    readNoSettingsFile();
+    settingsWriteName = settingsReadName;
+    QTimer::singleShot(0, this, [this, reason] {
+        QMessageBox::warning(this, QApplication::applicationDisplayName(),
+                             tr("The settings file %1 was not read: %2.\nEvery setting has its default "
+                                "for now, and the file is left as it is; changes made now are not kept.")
+                                 .arg(QDir::toNativeSeparators(settingsFileName), reason));
+    });
 }
 
 // The font size and vsync settings act on objects created before the settings are loaded:
@@ -122,7 +155,7 @@ void frmMain::applyEarlyFontAndVsync()
     QSettings set(settingsReadName, QSettings::IniFormat);
     useSettingsFormat(set);
     const SettingsReader read(set);
-    if (const std::optional<int> size = SettingsRules::typedNumber(read.text(QStringLiteral("fontSize"), QStringLiteral("8"))))
+    if (const std::optional<int> size = SettingsRules::fontSize(read.text(QStringLiteral("fontSize"), QStringLiteral("8"))))
         qApp->setStyleSheet(SettingsRules::withFontSize(qApp->styleSheet(), *size));
 
     QGLFormat format = QGLFormat::defaultFormat();
@@ -149,7 +182,7 @@ void frmMain::loadSettings()
     loadCommandSettings(read);
     loadJogSelectors(read);
     loadColors(read);
-    ui->tblProgram->horizontalHeader()->restoreState(read.bytes(QStringLiteral("header")));
+    ui->tblProgram->horizontalHeader()->restoreState(checkedState(read, QStringLiteral("header"), WidgetStates::headerFits));
 
     applySettings();
     // The window is shown by its creator, after any size of its own: shown here, a later
@@ -167,7 +200,7 @@ void frmMain::loadSettings()
 void frmMain::loadDialogSettings(const SettingsReader &read)
 {
     frmSettings *s = m_settings;
-    s->setFontSize(typedNumberSetting(read, QStringLiteral("fontSize"), 9));
+    s->setFontSize(SettingsRules::fontSize(QString::number(read.integer(QStringLiteral("fontSize"), 9))).value_or(9));
     s->setIgnoreErrors(read.boolean(QStringLiteral("ignoreErrors"), false));
     s->setAutoLine(read.boolean(QStringLiteral("autoLine"), true));
     s->setUseM6(read.boolean(QStringLiteral("useM6"), false));
@@ -246,14 +279,14 @@ void frmMain::loadStoredOrigin(const SettingsReader &read)
 
 void frmMain::loadWindowGeometry(const SettingsReader &read)
 {
-    restoreGeometry(read.bytes(QStringLiteral("formGeometry")));
+    restoreGeometry(checkedState(read, QStringLiteral("formGeometry"), WidgetStates::geometryFits));
     // A geometry saved on a larger screen would put the controls off this one.
     fitToAvailableScreen();
     const QSize settingsSize = read.size(QStringLiteral("formSettingsSize"));
     if (settingsSize.isValid())
         m_settings->resize(settingsSize);
 
-    const QByteArray splitterState = read.bytes(QStringLiteral("splitter"));
+    const QByteArray splitterState = checkedState(read, QStringLiteral("splitter"), WidgetStates::splitterFits);
     if (splitterState.isEmpty() || !ui->splitter->restoreState(splitterState)) {
         ui->splitter->setStretchFactor(0, 1);
         ui->splitter->setStretchFactor(1, 1);
@@ -443,7 +476,7 @@ void frmMain::onSettingsDialogClosed()
 // mid-write leaves the previous settings; a failure is said once with the file and reason.
 void frmMain::saveSettings()
 {
-    QSettings set(settingsFileName, QSettings::IniFormat);
+    QSettings set(settingsWriteName, QSettings::IniFormat);
     useSettingsFormat(set);
     saveDialogSettings(set);
     saveWindowSettings(set);

@@ -240,14 +240,24 @@ private slots:
         QByteArray helices("G21 G90 F500\n");
         for (int turn = 1; turn <= 10000; ++turn)
             helices += "G2 X0 Y0 I50 J0 Z-" + QByteArray::number(turn * 0.01, 'f', 2) + "\n";
+        // The budget of 800 000 segments holds the window's memory: fine arcs up to it, then
+        // eight pieces a circle.
         QTest::newRow("10 000 helical circles of radius 50")
-            << helices << QStringList() << 10000 * 223 << QString();
+            << helices << QStringList() << 3558 * 223 + 6442 * 8
+            << QStringLiteral("row 3560: the program has more arc pieces");
         const QByteArray hugeCircle("G2 X0 Y0 I1000000 J0\n");
         QTest::newRow("100 circles of radius 1000 km")
-            << "G21 G90 F500\n" + hugeCircle.repeated(100) << QStringList() << 100 * 31416 << QString();
+            << "G21 G90 F500\n" + hugeCircle.repeated(100) << QStringList() << 25 * 31416 + 75 * 8
+            << QStringLiteral("row 27: the program has more arc pieces");
         QTest::newRow("200 of them at a 1 um precision")
             << "G21 G90 F500\n" + hugeCircle.repeated(200) << QStringList{"--arc-precision", "0.001"}
-            << 159 * 100000 + 41 * 8 << QStringLiteral("row 161: the program has more arc pieces");
+            << 7 * 100000 + 193 * 8 << QStringLiteral("row 9: the program has more arc pieces");
+        // The program that took 3.6 GB in the window (and 2.1 GB from a row).
+        QByteArray farArcs("G0 X0 Y0\n");
+        farArcs += QByteArray("G2 X0 Y0 I1000000000 J0 F100\n").repeated(200);
+        QTest::newRow("200 circles of radius 1000 000 km")
+            << farArcs << QStringList() << 1 + 7 * 100000 + 193 * 8 << QStringLiteral("row 9: the program has more arc pieces");
+        QTest::newRow("the same from a row") << farArcs << QStringList{"--from-line", "3"} << -1 << QString();
     }
 
     void hostileArcs()
@@ -258,6 +268,9 @@ private slots:
         QFETCH(QString, lastWarning);
         const Run run = inspect(options << writeFile(folder, "arcs.nc", program));
         QCOMPARE(run.exitCode, 0);
+        // The preamble reads the kept segments; the budget bounds them as it bounds the view's.
+        if (segments < 0)
+            return;
         QCOMPARE(run.json().value("segments").toInt(), segments);
         const QJsonArray warnings = run.json().value("warnings").toArray();
         if (lastWarning.isEmpty())
@@ -345,6 +358,18 @@ private slots:
         QTest::newRow("missing map") << QStringList{"--heightmap", folder.filePath("none.map"), program} << 2;
         QTest::newRow("map without settings")
             << QStringList{"--heightmap", writeFile(folder, "short.map", "0;0;10;10\r\n3;x;-1;1\r\n"), program} << 2;
+        QTest::newRow("map with an infinite height")
+            << QStringList{"--heightmap", writeFile(folder, "inf.map", "0;0;10;10\r\n2;2;-1;1\r\n0;2;2\r\n0;inf\r\n0;0\r\n"),
+                           program}
+            << 2;
+        QTest::newRow("map with a height beyond a float")
+            << QStringList{"--heightmap", writeFile(folder, "huge.map", "0;0;10;10\r\n2;2;-1;1\r\n0;2;2\r\n0;0\r\n1e39;0\r\n"),
+                           program}
+            << 2;
+        QTest::newRow("map with heights below its probing range")
+            << QStringList{"--heightmap", writeFile(folder, "deep.map", "0;0;10;10\r\n2;2;-1;1\r\n0;2;2\r\n-30;-30\r\n-30;-30\r\n"),
+                           program}
+            << 2;
         QTest::newRow("map and missing program")
             << QStringList{"--heightmap", writeFile(folder, "flat.map", flatMap), folder.filePath("none.nc")} << 2;
     }
@@ -412,7 +437,8 @@ private slots:
         QFETCH(QStringList, options);
         QFETCH(QStringList, commands);
         const Run run = inspect(options << writeFile(folder, "restart.nc", program));
-        QCOMPARE(run.exitCode, 0);
+        // Nothing usable printed: a script must not take the refusal for a preamble.
+        QCOMPARE(run.exitCode, commands.isEmpty() ? 2 : 0);
         QStringList printed = QString::fromLatin1(run.out).split('\n');
         QCOMPARE(printed.takeLast(), QString());
         QCOMPARE(printed, commands);
@@ -427,6 +453,8 @@ private slots:
         QTest::newRow("row 0") << "0" << 2;
         QTest::newRow("past the last row") << "4" << 2;
         QTest::newRow("negative") << "-1" << 2;
+        QTest::newRow("lowest int") << "-2147483648" << 2;
+        QTest::newRow("highest int") << "2147483647" << 2;
         QTest::newRow("not a number") << "third" << 1;
     }
 
@@ -444,27 +472,48 @@ private slots:
     void heightmapCompensation()
     {
         const QString map = writeFile(folder, "flat.map", flatMap);
-        const QString program = writeFile(folder, "cut.nc", "G21 G90\nG1 X25 Y0 F100\nG2 X35 Y10 I0 J10\nM30\n");
+        const QString program =
+            writeFile(folder, "cut.nc", "G21 G90\nG0 X0 Y0\nG1 X25 Y0 F100\nG2 X35 Y10 I0 J10\nM30\n");
         const Run run = inspect({"--heightmap", map, program});
         QCOMPARE(run.exitCode, 0);
         QStringList rows = QString::fromLatin1(run.out).split('\n');
         QCOMPARE(rows.takeLast(), QString());
-        QCOMPARE(rows.mid(0, 4), (QStringList{"G21 G90", "G1F100X10.000Y0.000Z0.500", "X20.000Y0.000Z0.500",
-                                              "X25.000Y0.000Z0.500"}));
-        QVERIFY2(rows.at(4).startsWith("G1X"), qPrintable(rows.at(4)));
+        QCOMPARE(rows.mid(0, 5), (QStringList{"G21 G90", "G0 X0 Y0", "G1F100X10.000Y0.000Z0.500",
+                                              "X20.000Y0.000Z0.500", "X25.000Y0.000Z0.500"}));
+        QVERIFY2(rows.at(5).startsWith("G1X"), qPrintable(rows.at(5)));
         QCOMPARE(rows.at(rows.size() - 2), QStringLiteral("X35.000Y10.000Z0.500"));
         QCOMPARE(rows.last(), QStringLiteral("M30"));
         QVERIFY(run.err.isEmpty());
     }
 
+    // A retract before the program says where X and Y are stays a retract, and a Z-only move
+    // after it moves only Z, raised at the XY where the tool stands.
+    void heightmapKeepsZOnlyRows()
+    {
+        const QString map = writeFile(folder, "flat.map", flatMap);
+        const QString program = writeFile(folder, "retract.nc", "G21 G90\nG0 Z5\nG0 X20 Y20\nG1 Z-1 F100\nG0 Z5\n");
+        const Run run = inspect({"--heightmap", map, program});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(QString::fromLatin1(run.out).split('\n'),
+                 (QStringList{"G21 G90", "G0 Z5", "G0 X20 Y20", "G1F100Z-0.500", "G0Z5.500", ""}));
+    }
+
+    // A feed of almost nothing: the estimate stays at its largest, never a negative overflow.
+    void estimateOfAlmostNoFeedIsClamped()
+    {
+        const Run run = inspect({writeFile(folder, "slow.nc", "G1 F0." + QByteArray(42, '0') + "1\nX1\n")});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(qint64(run.json().value("estimatedSeconds").toDouble()), qint64(1000) * 365 * 24 * 60 * 60);
+    }
+
     void heightmapWarningsNameRows()
     {
         const QString map = writeFile(folder, "flat.map", flatMap);
-        const QString program = writeFile(folder, "outside.nc", "G1 X10 F100\nG1 X150\n");
+        const QString program = writeFile(folder, "outside.nc", "G0 X0 Y0\nG1 X10 F100\nG1 X150\n");
         const Run run = inspect({"--heightmap", map, program});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(QString::fromLatin1(run.err).trimmed(),
-                 QStringLiteral("warning: row 2: 1 rows reach outside the probed border; there the heights "
+                 QStringLiteral("warning: row 3: 1 rows reach outside the probed border; there the heights "
                                 "are extrapolated"));
         QVERIFY(!run.out.contains("nan"));
     }

@@ -84,26 +84,29 @@ private slots:
     {
         QTest::addColumn<int>("rowBeforeStart");
         QTest::addColumn<QList<int>>("answeredRows");
-        QTest::addColumn<QList<bool>>("idleAfter");
+        QTest::addColumn<QList<int>>("idleReportsAfter");
         QTest::addColumn<int>("certain");
-        QTest::newRow("job start only") << -1 << QList<int>{} << QList<bool>{} << -1;
-        QTest::newRow("send from row 40") << 39 << QList<int>{} << QList<bool>{} << 39;
-        QTest::newRow("never idle") << -1 << QList<int>{0, 1, 2, 3} << QList<bool>{false, false, false, false} << -1;
-        QTest::newRow("idle once") << -1 << QList<int>{0, 1, 2, 3} << QList<bool>{false, true, false, false} << 1;
-        QTest::newRow("rows passed then idle") << 4 << QList<int>{5, 8} << QList<bool>{false, true} << 8;
+        QTest::newRow("job start only") << -1 << QList<int>{} << QList<int>{} << -1;
+        QTest::newRow("send from row 40") << 39 << QList<int>{} << QList<int>{} << 39;
+        QTest::newRow("never idle") << -1 << QList<int>{0, 1, 2, 3} << QList<int>{0, 0, 0, 0} << -1;
+        // The one report may predate the controller reading a line a forged reply let out.
+        QTest::newRow("idle in one report") << -1 << QList<int>{0, 1, 2, 3} << QList<int>{0, 1, 0, 0} << -1;
+        QTest::newRow("idle in two reports") << -1 << QList<int>{0, 1, 2, 3} << QList<int>{0, 2, 0, 0} << 1;
+        QTest::newRow("a reply between the idle reports") << -1 << QList<int>{0, 1, 2} << QList<int>{1, 1, 0} << -1;
+        QTest::newRow("rows passed then idle") << 4 << QList<int>{5, 8} << QList<int>{0, 2} << 8;
     }
 
     void lastCertainRowIsTheLastOneAnsweredWhileIdleWithNothingInFlight()
     {
         QFETCH(int, rowBeforeStart);
         QFETCH(QList<int>, answeredRows);
-        QFETCH(QList<bool>, idleAfter);
+        QFETCH(QList<int>, idleReportsAfter);
         ReplyCertainty certainty;
         certainty.jobStarted(rowBeforeStart);
         for (int i = 0; i < answeredRows.size(); ++i) {
             certainty.replyTaken(answeredRows.at(i));
-            if (idleAfter.at(i))
-                certainty.idleWithNothingInFlight();
+            for (int report = 0; report < idleReportsAfter.at(i); ++report)
+                certainty.reported(true);
         }
         QTEST(certainty.lastCertainRow(), "certain");
     }

@@ -186,6 +186,34 @@ private slots:
         QTEST(int(content.warnings.size()), "warnings");
     }
 
+    // No probe of the probing program measures these; the first bad cell is named.
+    void mapHeightsOutsideProbingAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("refusal");
+        const QByteArray header = "0;0;10;10\r\n3;2;-1;1\r\n0;10;10\r\n";
+        QTest::newRow("probed heights") << header + "-1;0;1\r\nnan;0.5;-0.5\r\n" << QString();
+        QTest::newRow("infinite") << header + "0;0;0\r\n0;-inf;0\r\n"
+                                  << "line 5, field 2: the height is not a finite number";
+        QTest::newRow("beyond a float") << header + "0;1e38;0\r\n0;0;0\r\n"
+                                        << "line 4, field 2: the height 1e+38 lies outside the probing range Z -1 to 1";
+        QTest::newRow("deep, first of two") << header + "0;0;-30\r\n-30;inf;0\r\n"
+                                            << "line 4, field 3: the height -30 lies outside the probing range Z -1 to 1";
+        QTest::newRow("range given top first") << QByteArray("0;0;10;10\r\n2;1;2;-2\r\n0;10;10\r\n-2;2.5\r\n")
+                                               << "line 4, field 2: the height 2.5 lies outside the probing range Z -2 to 2";
+    }
+
+    void mapHeightsOutsideProbingAreRefused()
+    {
+        QFETCH(QByteArray, data);
+        const HeightmapFile::Content content = readText(data);
+        QTEST(content.refusal, "refusal");
+        for (const QVector<double> &row : content.rows) {
+            for (const double height : row)
+                QVERIFY(!std::isinf(height));
+        }
+    }
+
     void mapSettingsLinesThatDoNotParse_data()
     {
         QTest::addColumn<QByteArray>("data");

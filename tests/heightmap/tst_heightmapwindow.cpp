@@ -321,6 +321,9 @@ private slots:
         const QStringList compensated = commandsOf(programTable());
         QCOMPARE(compensated, inspectorCompensation(exampleMap, exampleProgram));
         QVERIFY(widget<QWidget>("grpHeightMap")->property("overrided").toBool());
+        // The retract before any X and Y, and the first move to X and Y, stay as written; the
+        // plunge after them moves only Z, raised where the tool stands.
+        QCOMPARE(compensated.mid(3, 4), (QStringList{"G0 Z5.000", "G0 X5.000 Y0.000", "M3 S10000", "G1F200Z-0.487"}));
 
         use->click();
         QCOMPARE(commandsOf(programTable()), program);
@@ -371,6 +374,22 @@ private slots:
         QCOMPARE(height(4, 0), -0.08);
     }
 
+    // A map whose heights no probe of its own range measured is not loaded.
+    void absurdHeightsAreRefused()
+    {
+        const QString map = folder.filePath(QStringLiteral("deep.map"));
+        QFile file(map);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("0;0;10;10\r\n2;2;-1;1\r\n0;2;2\r\n0;0.5\r\n-30;0\r\n");
+        file.close();
+        click("cmdHeightMapCreate");
+        answerer->answer(QMessageBox::Ok);
+        dropFile(map);
+        QCOMPARE(answerer->seen().size(), 1);
+        QVERIFY2(answerer->seen().last().text.contains(QStringLiteral("line 5, field 1")), qPrintable(answerer->seen().last().text));
+        QVERIFY(widget<QLineEdit>("txtHeightMap")->text() != QStringLiteral("deep.map"));
+    }
+
     void abortDuringApplicationLeavesProgramAsItWas()
     {
         QStringList lines;
@@ -392,7 +411,9 @@ private slots:
         use->click();
         QVERIFY(use->isChecked());
         QVERIFY(commandsOf(programTable()).size() > lines.size());
-        QVERIFY(commandsOf(programTable()).first().startsWith(QLatin1String("G1F500X0.000Y0.000Z")));
+        // The first row tells where the tool stands and is kept; the next ones are bent.
+        QCOMPARE(commandsOf(programTable()).first(), lines.first());
+        QVERIFY(commandsOf(programTable()).at(1).startsWith(QLatin1String("G1F500X")));
     }
 
     // The send button's menu starts a job from the selected row of the program: in heightmap

@@ -197,6 +197,47 @@ private slots:
         QVERIFY(pipeline.warnings().first().text.contains(QLatin1String("coarser")));
     }
 
+    // Further past it, arcs get two pieces each, through their middle, told once more. The
+    // program of 200 arcs of radius 10^9 mm (3.6 GB in the window with a budget of 16 million)
+    // stays within the budget.
+    void arcsFarPastTheBudgetAreHalved_data()
+    {
+        QTest::addColumn<QStringList>("program");
+        QTest::addColumn<int>("budget");
+        QTest::addColumn<int>("mostSegments");
+        QTest::addColumn<bool>("halved");
+        QStringList circles{"G1 X10 F100"};
+        for (int i = 0; i < 30; ++i)
+            circles << "G2 I-10";
+        QTest::newRow("circles past a small budget") << circles << 120 << 160 + 2 * 30 << true;
+        QStringList huge{"G0 X0 Y0"};
+        for (int i = 0; i < 200; ++i)
+            huge << "G2 X0 Y0 I1000000000 J0 F100";
+        QTest::newRow("huge arcs") << huge << GcodeViewParse::MaxSegments
+                                   << GcodeViewParse::MaxSegments + 8 * 200 << false;
+    }
+
+    void arcsFarPastTheBudgetAreHalved()
+    {
+        QFETCH(QStringList, program);
+        QFETCH(int, budget);
+        GcodeLoadPipeline pipeline(300);
+        QString command;
+        for (const QString &line : program)
+            pipeline.addLine(line, command);
+        GcodeViewParse view;
+        view.setSegmentBudget(budget);
+        pipeline.buildSegments(view, 0, false);
+        QFETCH(int, mostSegments);
+        QVERIFY2(view.segmentList().size() <= mostSegments, qPrintable(QString::number(view.segmentList().size())));
+        QStringList texts;
+        for (const GcodeLoadWarning &warning : pipeline.warnings())
+            texts << warning.text;
+        QVERIFY2(texts.filter(QStringLiteral("coarser")).size() == 1, qPrintable(texts.join('\n')));
+        QFETCH(bool, halved);
+        QVERIFY2(texts.filter(QStringLiteral("two straight pieces")).size() == (halved ? 1 : 0), qPrintable(texts.join('\n')));
+    }
+
     void gridResolution_data()
     {
         QTest::addColumn<QStringList>("program");
@@ -285,6 +326,22 @@ private slots:
         };
         QCOMPARE(estimateProgramSeconds(segments, feedFactor, rapidFactor), seconds);
         QCOMPARE(estimateProgramSeconds({}), qint64(0));
+    }
+
+    // A feed of almost nothing makes the sum larger than any integer; it stays at the largest.
+    void estimateIsClamped_data()
+    {
+        QTest::addColumn<double>("feed");
+        QTest::newRow("tiny feed") << 1e-43;
+        QTest::newRow("smallest double") << 5e-324;
+    }
+
+    void estimateIsClamped()
+    {
+        QFETCH(double, feed);
+        const QVector<PathSegment> segments{segmentBetween(QVector3D(0, 0, 0), QVector3D(1, 0, 0), feed),
+                                            segmentBetween(QVector3D(1, 0, 0), QVector3D(2, 0, 0), 60)};
+        QCOMPARE(estimateProgramSeconds(segments), ProgramTimeEstimate::maximumSeconds);
     }
 
     void pipelineRows()

@@ -7,6 +7,7 @@
 #include "tables/gcodetablemodel.h"
 #include "filesizecap.h"
 #include "testsupport.h"
+#include "widgets/glwidget.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -413,6 +414,24 @@ private slots:
         }
         QVERIFY(table()->isVisible());
         window->grab();   // paints the table with whatever the file held
+    }
+
+    // The view's clock holds a day; a longer estimate, up to one whose feed is almost
+    // nothing, shows as more than that, never as a short time.
+    void estimateShownOnTheView_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("ten seconds") << QByteArray("G1 X100 F600\n") << "00:00:10";
+        QTest::newRow("two days") << QByteArray("G1 X2880 F1\n") << "> 23:59:59";
+        QTest::newRow("feed of almost nothing") << "G1 F0." + QByteArray(42, '0') + "1\nX1\n" << "> 23:59:59";
+    }
+
+    void estimateShownOnTheView()
+    {
+        QFETCH(QByteArray, content);
+        QVERIFY(drop(filesData({writeProgram("estimate.nc", content)})));
+        QTEST(window->findChild<GLWidget *>(QStringLiteral("glwVisualizer"))->estimatedTimeText(), "shown");
     }
 
     void nulBytesDoNotCutTheRest()

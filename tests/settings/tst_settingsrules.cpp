@@ -1,13 +1,20 @@
 // The settings' decisions without a window: typed numbers, the font size in the style
 // sheet, the address the network test may ping, the cleaning of settings.ini, and reading
-// stored values of any type.
+// stored values of any type, and the check of saved widget states.
 #include "settings/settingsreader.h"
 #include "settings/settingsrules.h"
+#include "settings/widgetstates.h"
 #include "testsupport.h"
 
+#include <QHeaderView>
 #include <QSettings>
+#include <QSplitter>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTextCodec>
+
+#include <algorithm>
 
 using namespace SettingsRules;
 
@@ -55,6 +62,25 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, number);
         QCOMPARE(typedNumber(text).value_or(0), number);
+    }
+
+    void fontSizes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("size");   // 0: refused
+        QTest::newRow("smallest") << "6" << 6;
+        QTest::newRow("default") << "9" << 9;
+        QTest::newRow("largest") << "12" << 12;
+        QTest::newRow("too small") << "5" << 0;
+        QTest::newRow("too large") << "13" << 0;
+        QTest::newRow("far too large") << "999" << 0;
+        QTest::newRow("style sheet text") << "9pt} QWidget {color: red}" << 0;
+    }
+
+    void fontSizes()
+    {
+        QFETCH(QString, text);
+        QTEST(fontSize(text).value_or(0), "size");
     }
 
     void fontSizeReplacesOnlyTheNumber()
@@ -121,6 +147,71 @@ private slots:
         QCOMPARE(result.droppedKeys, dropped);
     }
 
+    void filesReadableAsIni_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("readable");
+        const QString ini = QStringLiteral("[General]\nfps=30\n");
+        const QByteArray utf16(reinterpret_cast<const char *>(ini.utf16()), ini.size() * 2);
+        QTest::newRow("UTF-8") << ini.toUtf8() << true;
+        QTest::newRow("UTF-8 with its byte order mark") << "\xef\xbb\xbf" + ini.toUtf8() << true;
+        QTest::newRow("Latin-1") << QByteArray("[General]\nuserCommands0=\xe9\n") << true;
+        QTest::newRow("UTF-16 little endian") << "\xff\xfe" + utf16 << false;
+        QTest::newRow("UTF-16 big endian") << QByteArray("\xfe\xff\0[\0G") << false;
+        QTest::newRow("UTF-16 without a mark") << utf16 << false;
+    }
+
+    void filesReadableAsIni()
+    {
+        QFETCH(QByteArray, text);
+        QTEST(readableAsIni(text), "readable");
+    }
+
+    // Ways a value reaches Qt's reader as serialized though the line does not start so.
+    // Each form is first shown live: the same line with a harmless "@Size(1 2)" in it reads
+    // as a size. Then the line with a list claiming 2^31-1 entries must be left out.
+    void serializedValuesAsQtReadsThem_data()
+    {
+        QTest::addColumn<QByteArray>("form");   // %1: the serialized value without its "@"
+        // No key reads it back, but the whole section is decoded when the file is read.
+        QTest::newRow("empty key") << QByteArray("=@%1");
+        QTest::newRow("escaped at sign") << QByteArray("x=\\x40%1");
+        QTest::newRow("at sign in octal") << QByteArray("x=\\100%1");
+        QTest::newRow("long hex escape") << QByteArray("x=\\x10040%1");
+        QTest::newRow("quoted") << QByteArray("x=\"@%1\"");
+        QTest::newRow("quoted list element") << QByteArray("x=1, \"@%1\"");
+        QTest::newRow("byte order mark first") << QByteArray("x=\xef\xbb\xbf@%1");
+        QTest::newRow("continued value") << QByteArray("x=\\\n@%1");
+        QTest::newRow("quoted key holding =") << QByteArray("\"a=b\"=@%1");
+        QTest::newRow("after a comment") << QByteArray("; note\nx=@%1");
+        QTest::newRow("form feed before a bracket") << QByteArray("\f[x]\vx=@%1");
+    }
+
+    void serializedValuesAsQtReadsThem()
+    {
+        QFETCH(QByteArray, form);
+        const auto line = [&form](const QByteArray &value) {
+            return QByteArray("[General]\nfps=30\n") + QByteArray(form).replace("%1", value) + "\nunits=1\n";
+        };
+        QSettings live(iniWith(line("Size(1 2)")), QSettings::IniFormat);
+        live.setIniCodec(QTextCodec::codecForName("UTF-8"));
+        const auto holdsSize = [](const QVariant &value) {
+            const QVariantList elements = value.type() == QVariant::List ? value.toList() : QVariantList{value};
+            return std::any_of(elements.cbegin(), elements.cend(),
+                               [](const QVariant &element) { return element.type() == QVariant::Size; });
+        };
+        const QStringList keys = live.allKeys();
+        if (QByteArray(QTest::currentDataTag()) != "empty key")
+            QVERIFY(std::any_of(keys.cbegin(), keys.cend(), [&](const QString &key) { return holdsSize(live.value(key)); }));
+
+        const CleanedIni result = withoutSerializedValues(line("Variant(\\0\\0\\0\\xb\\x7f\\xff\\xff\\xff)"));
+        QCOMPARE(result.droppedKeys.size(), 1);
+        QSettings cleaned(iniWith(result.text), QSettings::IniFormat);
+        cleaned.setIniCodec(QTextCodec::codecForName("UTF-8"));
+        QCOMPARE(cleaned.value(QStringLiteral("fps")).toInt(), 30);
+        QCOMPARE(cleaned.value(QStringLiteral("units")).toInt(), 1);
+    }
+
     // Raw values as a hand-edited or damaged settings.ini may hold them; each read as the
     // type its key has.
     void storedValuesOfAnyType_data()
@@ -179,6 +270,63 @@ private slots:
         QCOMPARE(read.number(QStringLiteral("key"), 1.5), 1.5);
         QCOMPARE(read.text(QStringLiteral("key"), QStringLiteral("G0")), QStringLiteral("G0"));
         QCOMPARE(read.color(QStringLiteral("key"), Qt::red), QColor(Qt::red));
+    }
+
+    // States as the widgets write them pass; damaged ones, each claiming more than it holds or
+    // indices the widget has not, do not. Each hostile row aborted or crashed the start.
+    void widgetStates_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("state");
+        QTest::addColumn<bool>("fits");
+
+        QSplitter splitter;
+        splitter.addWidget(new QWidget);
+        splitter.addWidget(new QWidget);
+        splitter.resize(600, 400);
+        splitter.setSizes({200, 400});
+        const QByteArray splitterState = splitter.saveState();
+        QTest::newRow("splitter as written") << "splitter" << splitterState << true;
+        QTest::newRow("splitter claiming 2^31-1 sizes")
+            << "splitter" << QByteArray::fromHex("000000ff000000017fffffff") << false;
+        QTest::newRow("splitter cut short") << "splitter" << splitterState.left(14) << false;
+        QTest::newRow("splitter of another kind") << "splitter" << QByteArray("garbage") << false;
+
+        QStandardItemModel model(3, 6);
+        QTableView table;
+        table.setModel(&model);
+        table.horizontalHeader()->resizeSection(2, 120);
+        table.horizontalHeader()->moveSection(0, 3);
+        table.horizontalHeader()->hideSection(4);
+        const QByteArray headerState = table.horizontalHeader()->saveState();
+        QTest::newRow("header as written") << "header" << headerState << true;
+        QTest::newRow("header claiming 2^31-1 indices")
+            << "header" << QByteArray::fromHex("000000ff0000000000000001000000000000000000007fffffff") << false;
+        QTest::newRow("header cut short") << "header" << headerState.left(headerState.size() / 2) << false;
+        QByteArray strayIndex = headerState;
+        // The first visual index (after marker, version, orientation, order, section, flag and count).
+        strayIndex[4 * 5 + 1 + 4 + 3] = char(0x40);
+        QTest::newRow("header index beyond its sections") << "header" << strayIndex << false;
+
+        QWidget window;
+        window.setGeometry(100, 100, 640, 480);
+        const QByteArray geometry = window.saveGeometry();
+        QTest::newRow("geometry as written") << "geometry" << geometry << true;
+        QByteArray huge = geometry;
+        // The frame's right edge (after magic and versions, left and top).
+        huge.replace(8 + 8, 4, QByteArray::fromHex("7fffff00"));
+        QTest::newRow("geometry wider than any screen") << "geometry" << huge << false;
+        QTest::newRow("geometry cut short") << "geometry" << geometry.left(30) << false;
+    }
+
+    void widgetStates()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, state);
+        const QMap<QString, bool (*)(const QByteArray &)> checks{{QStringLiteral("splitter"), WidgetStates::splitterFits},
+                                                                 {QStringLiteral("header"), WidgetStates::headerFits},
+                                                                 {QStringLiteral("geometry"), WidgetStates::geometryFits}};
+        QTEST(checks.value(kind)(state), "fits");
     }
 
     void longListsAreCut()

@@ -216,6 +216,9 @@ private slots:
         QTest::newRow("font size binary") << QByteArray("fontSize=@ByteArray(\\x1\\xff})") << "styleSheet"
                                           << "QWidget {font-size: 9pt}";
         QTest::newRow("font size huge") << QByteArray("fontSize=99999") << "fontSize" << "9";
+        QTest::newRow("font size 999") << QByteArray("fontSize=999") << "styleSheet" << "QWidget {font-size: 9pt}";
+        QTest::newRow("font size above its range") << QByteArray("fontSize=13") << "fontSize" << "9";
+        QTest::newRow("font size largest") << QByteArray("fontSize=12") << "styleSheet" << "QWidget {font-size: 12pt}";
         QTest::newRow("tool type beyond its items") << QByteArray("toolType=7") << "toolType" << "0";
         QTest::newRow("units negative") << QByteArray("units=-1") << "units" << "0";
         QTest::newRow("line width not a number") << QByteArray("lineWidth=nan") << "lineWidth" << "0";
@@ -231,6 +234,15 @@ private slots:
         QTest::newRow("console taller than the screen") << QByteArray("consoleMinHeight=99999") << "consoleHeight"
                                                         << "100";
         QTest::newRow("splitter garbage") << QByteArray("splitter=@ByteArray(garbage)") << "splitterPanes" << "2";
+        QTest::newRow("splitter claiming 2^31-1 sizes")
+            << QByteArray("splitter=@ByteArray(\\0\\0\\0\\xff\\0\\0\\0\\x1\\x7f\\xff\\xff\\xff)") << "splitterPanes" << "2";
+        QTest::newRow("header claiming 2^31-1 indices")
+            << QByteArray("header=@ByteArray(\\0\\0\\0\\xff\\0\\0\\0\\0\\0\\0\\0\\x1\\0\\0\\0\\0\\0\\0\\0\\0\\0\\x7f\\xff\\xff\\xff)")
+            << "fps" << "60";
+        QTest::newRow("huge list under an empty key") << "=" + hugeListValue.toLatin1() << "fps" << "60";
+        QTest::newRow("huge list behind an escaped at sign")
+            << "recentCommands=\\x40" + hugeListValue.mid(1).toLatin1() << "history" << "0";
+        QTest::newRow("huge list in quotes") << "recentCommands=\"" + hugeListValue.toLatin1() + "\"" << "history" << "0";
         QTest::newRow("history as a huge list") << "recentCommands=" + hugeListValue.toLatin1() << "history" << "0";
     }
 
@@ -282,6 +294,29 @@ private slots:
         QFile file(mirabel::test::settingsFilePath());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY2(!file.readAll().contains("@Variant"), "the hostile line is gone from the file");
+    }
+
+    // A file in another encoding is not read and not written over; the operator is told once.
+    void anUnreadableFileIsLeftAsItIs()
+    {
+        const QString text = QStringLiteral("[General]\nfps=30\nunits=1\n");
+        const QByteArray utf16 = QByteArray("\xff\xfe")
+                                 + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        writeSettingsText(utf16);
+        ModalAnswerer answerer;
+        answerer.answer(QMessageBox::Ok);
+        start();
+        QVERIFY(waitUntil([&] { return answerer.seen().size() == 1; }, 5000));
+        QVERIFY2(answerer.seen().first().text.contains(QDir::toNativeSeparators(mirabel::test::settingsFilePath())),
+                 qPrintable(answerer.seen().first().text));
+        QCOMPARE(settings()->fps(), 60);
+        closeSettingsDialogWithOk();
+        window.reset();
+
+        QFile file(mirabel::test::settingsFilePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), utf16);
+        QCOMPARE(answerer.seen().size(), 1);
     }
 
     void closingTheDialogAppliesAndKeepsTheProgram()
