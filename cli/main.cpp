@@ -397,8 +397,11 @@ int main(int argc, char *argv[])
     if (options.heightmapFile.isEmpty() && !options.restartPreamble) {
         QString line;
         QString command;
-        while (reader.next(line))
+        while (reader.next(line)) {
             pipeline.addLine(line, command);
+            // Let go, so that the next line reuses the line's storage.
+            command.clear();
+        }
     } else {
         appendProgramRows(program, reader, pipeline);
         program.appendRow(QString(), 0);
