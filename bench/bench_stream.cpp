@@ -338,29 +338,65 @@ void runWithBareLink(benchmark::State &state,
     }
 }
 
+// Writes every line as soon as it fits until all are answered or the run's time is up; returns
+// the seconds taken.
+double streamAll(BareStreamer &streamer)
+{
+    QEventLoop loop;
+    QObject::connect(MachineLink::events(), &MachineLinkEvents::dataArrived, &loop, [&] {
+        if (streamer.readReplies())
+            loop.quit();
+    });
+    QTimer::singleShot(runTimeoutMs, &loop, &QEventLoop::quit);
+    QElapsedTimer clock;
+    clock.start();
+    streamer.writeWhatFits();
+    loop.exec();
+    QObject::disconnect(MachineLink::events(), &MachineLinkEvents::dataArrived, &loop, nullptr);
+    return clock.elapsed() / 1000.0;
+}
+
 void BM_StreamBare(benchmark::State &state)
 {
     const QStringList program = shortMoves(programRows(streamRows));
     runWithBareLink(state, [&](BareLink &link, const ControllerFixture &controller) {
         BareStreamer streamer(link, program);
         BufferSampler sampler([&] { return streamer.bufferLength(); });
-        QEventLoop loop;
-        QObject::connect(MachineLink::events(), &MachineLinkEvents::dataArrived, &loop, [&] {
-            if (streamer.readReplies())
-                loop.quit();
-        });
-        QTimer::singleShot(runTimeoutMs, &loop, &QEventLoop::quit);
-        QElapsedTimer clock;
-        clock.start();
         sampler.start();
-        streamer.writeWhatFits();
-        loop.exec();
+        const double seconds = streamAll(streamer);
         sampler.stop();
-        const double seconds = clock.elapsed() / 1000.0;
-        QObject::disconnect(MachineLink::events(), &MachineLinkEvents::dataArrived, &loop, nullptr);
         if (streamer.answered() != program.size())
             state.SkipWithError("not every line was answered");
         report(state, streamer.answered(), seconds, sampler, bytesLost(controller));
+    });
+}
+
+// The same program as the window's check-mode job, its non-empty lines trimmed as the table
+// holds them, streamed by the bare streamer after "$C".
+void BM_CheckModeBare(benchmark::State &state)
+{
+    QStringList program;
+    for (const QString &line : largestProgram()) {
+        if (!line.trimmed().isEmpty())
+            program << line.trimmed();
+    }
+    if (program.isEmpty()) {
+        state.SkipWithError("the shared program corpus is not beside this checkout");
+        return;
+    }
+    runWithBareLink(state, [&](BareLink &link, const ControllerFixture &) {
+        BareStreamer enter(link, {QStringLiteral("$C")});
+        if (streamAll(enter) > runTimeoutMs / 1000.0 || enter.answered() != 1) {
+            state.SkipWithError("the controller did not enter check mode");
+            return;
+        }
+        BareStreamer streamer(link, program);
+        const double seconds = streamAll(streamer);
+        if (streamer.answered() != program.size())
+            state.SkipWithError("not every line was answered");
+        state.SetIterationTime(seconds);
+        state.counters["rows"] = program.size();
+        state.counters["rows_per_s"] = streamer.answered() / seconds;
     });
 }
 
@@ -549,7 +585,7 @@ void registerBenchmarks()
     const std::pair<const char *, void (*)(benchmark::State &)> benchmarks[] = {
         {"BM_StreamBare", BM_StreamBare},   {"BM_StreamWindowJob", BM_StreamWindowJob},
         {"BM_IdlePoller", BM_IdlePoller},   {"BM_IdleWindow", BM_IdleWindow},
-        {"BM_CheckModeJob", BM_CheckModeJob}};
+        {"BM_CheckModeBare", BM_CheckModeBare}, {"BM_CheckModeJob", BM_CheckModeJob}};
     for (const auto &[name, function] : benchmarks) {
         for (Transport transport : transports) {
             benchmark::RegisterBenchmark(name, function)

@@ -471,9 +471,12 @@ int main(int argc, char *argv[])
     if (options.heightmapFile.isEmpty() && !options.restartPreamble) {
         QString line;
         QString command;
-        while (reader.next(line))
+        while (reader.next(line)) {
             if (pipeline.addLine(line, command) && !options.segments)
                 timer.addRow(command.toUtf8());
+            // Let go, so that the next line reuses the line's storage.
+            command.clear();
+        }
     } else {
         appendProgramRows(program, reader, pipeline);
         program.appendRow(QString(), 0);

@@ -32,6 +32,9 @@ bool isProgramEndCommand(const QString &command)
     // Comments are left out: one that mentions a program end would stop the queueing of
     // the rest of the program, or end the job while it still runs.
     static const QRegularExpression programEnd(QStringLiteral("M0*2|M30"));
+    // Asked for every line sent: most have no M at all and need no look at their comments.
+    if (!command.contains(QLatin1Char('M')))
+        return false;
     return programEnd.match(GcodePreprocessorUtils::stripComments(command)).hasMatch();
 }
 

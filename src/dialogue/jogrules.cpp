@@ -182,6 +182,9 @@ QString rotarySegmentCommand(Rotary rotary, int feed)
 
 bool isRotarySegmentCommand(const QString &command)
 {
+    // Asked for every reply: a line that is no jog needs no texts built to tell.
+    if (!command.startsWith(QLatin1String("$J=")))
+        return false;
     const QString segment = exactNumberText(rotarySegment) + QLatin1Char('F');
     for (Rotary rotary : {Rotary::APlus, Rotary::AMinus, Rotary::BPlus, Rotary::BMinus}) {
         const QString start = rotaryPrefix(rotary, false) + segment;

@@ -10,14 +10,25 @@ GcodeLoadPipeline::GcodeLoadPipeline(double rapidFeed)
     m_parser.setRapidFeed(rapidFeed);
 }
 
+namespace {
+
+bool mayHoldComment(const QString &command)
+{
+    return command.contains(QLatin1Char('(')) || command.contains(QLatin1Char(';'));
+}
+
+} // namespace
+
 bool GcodeLoadPipeline::addLine(const QString &line, QString &command)
 {
     ++m_linesRead;
     command = line.trimmed();
     if (command.isEmpty())
         return false;
-    const GcodeLineWords words =
-        GcodePreprocessorUtils::readLineWords(GcodePreprocessorUtils::stripComments(command));
+    // Most lines have no comment, and a trimmed line without one is its own stripped text:
+    // two quick searches instead of stripping.
+    const GcodeLineWords words = GcodePreprocessorUtils::readLineWords(
+        mayHoldComment(command) ? GcodePreprocessorUtils::stripComments(command) : command);
     m_parser.parseLine(words);
     m_rowLastPoints.append(m_parser.lastPointIndex());
     warnWordsWithoutNumber(words);

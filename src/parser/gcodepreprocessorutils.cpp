@@ -41,21 +41,22 @@ double numberOf(const char *text, int length, bool *isNumber = nullptr)
     constexpr int MaxExactDigits = 15;
     const bool negative = length > 0 && text[0] == '-';
     quint64 mantissa = 0;
-    int digits = 0;
+    int i = negative ? 1 : 0;
+    const auto takeDigits = [&] {
+        const int first = i;
+        for (unsigned digit; i < length && (digit = unsigned(text[i] - '0')) <= 9; ++i)
+            mantissa = mantissa * 10 + digit;
+        return i - first;
+    };
+    int digits = takeDigits();
     int decimals = -1;
-    bool plain = length > (negative ? 1 : 0);
-    for (int i = negative ? 1 : 0; i < length && plain; ++i) {
-        const char c = text[i];
-        if (c >= '0' && c <= '9') {
-            mantissa = mantissa * 10 + quint64(c - '0');
-            ++digits;
-            if (decimals >= 0)
-                ++decimals;
-        } else {
-            plain = c == '.' && decimals < 0;
-            decimals = 0;
-        }
+    if (i < length && text[i] == '.') {
+        ++i;
+        decimals = takeDigits();
+        digits += decimals;
     }
+    // Digits with at most one point, after at most one leading minus.
+    const bool plain = i == length && length > (negative ? 1 : 0);
     double value = 0;
     bool ok = false;
     if (plain && digits > 0 && digits <= MaxExactDigits) {
@@ -113,26 +114,29 @@ bool startsWithLetter(const QString &word, QChar letter)
 template <typename Flush>
 void scanWords(const QString &line, Flush flush)
 {
-    QVarLengthArray<char, 64> word;
+    // A word is never longer than its line: one buffer of that size, filled by index.
+    QVarLengthArray<char, 256> buffer(line.size());
+    char *const word = buffer.data();
+    int length = 0;
     bool inNumber = false;
     for (const QChar character : line) {
         // Characters outside Latin-1 read as "?", which nothing below accepts.
         const ushort c = character.unicode() > 0xff ? ushort('?') : character.unicode();
         if (inNumber && !isAsciiDigit(c) && c != '.') {
-            flush(word.constData(), word.size());
-            word.clear();
+            flush(word, length);
+            length = 0;
             inNumber = false;
             if (isAsciiLetter(c))
-                word.append(char(c));
+                word[length++] = char(c);
         } else if (isAsciiDigit(c) || c == '-' || c == '.') {
-            word.append(char(c));
+            word[length++] = char(c);
             inNumber = true;
         } else if (isAsciiLetter(c)) {
-            word.append(char(c));
+            word[length++] = char(c);
         }
     }
-    if (!word.isEmpty())
-        flush(word.constData(), word.size());
+    if (length > 0)
+        flush(word, length);
 }
 
 // Takes one word into the line's values; only the letters the parser reads are converted.

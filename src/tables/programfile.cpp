@@ -292,6 +292,32 @@ QString LineReader::takeLine(const char *begin, const char *end)
     return m_utf8 ? QString::fromUtf8(begin, length) : m_codec->toUnicode(begin, length);
 }
 
+// Plain ASCII, the common case, is widened into the line's own storage: when the caller
+// holds it alone no line costs an allocation.
+void LineReader::takeLine(const char *begin, const char *end, QString &line)
+{
+    const int length = int(end - begin);
+    if (length == 0 || !m_utf8) {
+        line = takeLine(begin, end);
+        return;
+    }
+    line.resize(length);
+    ushort *out = reinterpret_cast<ushort *>(line.data());
+    for (int i = 0; i < length; ++i) {
+        const uchar byte = uchar(begin[i]);
+        if (byte == 0 || byte >= 0x80) {
+            line = takeLine(begin, end);
+            return;
+        }
+        out[i] = byte;
+    }
+}
+
+void LineReader::takeLine(const QChar *begin, const QChar *end, QString &line)
+{
+    line = takeLine(begin, end);
+}
+
 template <typename Char>
 bool LineReader::nextIn(const Char *text, int size, QString &line)
 {
@@ -300,7 +326,7 @@ bool LineReader::nextIn(const Char *text, int size, QString &line)
     if (begin >= end)
         return false;
     const Char *after;
-    line = takeLine(begin, lineEnd(begin, end, &after));
+    takeLine(begin, lineEnd(begin, end, &after), line);
     m_position = int(after - text);
     return true;
 }

@@ -62,6 +62,8 @@ private:
     bool nextIn(const Char *text, int size, QString &line);
     QString takeLine(const QChar *begin, const QChar *end);
     QString takeLine(const char *begin, const char *end);
+    void takeLine(const QChar *begin, const QChar *end, QString &line);
+    void takeLine(const char *begin, const char *end, QString &line);
 
     QByteArray m_bytes;
     QString m_wide; // the whole text when it is UTF-16 or UTF-32, else empty

@@ -15,6 +15,8 @@ bool appendProgramRows(GCodeTableModel &model, ProgramFile::LineSource &lines,
     for (int taken = 1; lines.next(line); ++taken) {
         if (pipeline.addLine(line, command))
             model.appendRow(command, pipeline.lastPointIndex());
+        // The row keeps its own copy; let go, the next line reuses the line's storage.
+        command.clear();
         if (progress && (total - taken) % 1000 == 0 && !progress(taken))
             return false;
     }

@@ -210,7 +210,10 @@ private:
     void sendWhatFits();
     // Only with commandQueue not empty: whether its head must wait whatever the buffer's room.
     bool senderHeld() const;
+    // Command lines as the link carries them, gathered to be written at once.
+    void appendCommandLine(QByteArray &lines, const CommandEntry &entry) const;
     void writeCommandLine(const CommandEntry &entry);
+    void writeLinkBytes(const QByteArray &bytes);
     void sendControlPacket(char byte);
     int appendConsoleLine(const QString &text);
     void refreshBufferState();

@@ -45,17 +45,22 @@ void frmMain::sendWhatFits()
 
 void frmMain::sendCommands(int most)
 {
+    // The lines of one pass leave in one write: a system call per line costs the window
+    // more than the controller takes to answer a line.
+    QByteArray lines;
     for (int sent = 0; sent < most; ++sent) {
         if (commands.commandQueue().isEmpty() || !MachineLink::isOpen() || linkClosing)
-            return;
+            break;
         if (toolChangeHold) {
+            writeLinkBytes(lines);
             sendManualCommandsDuringToolChange();
             return;
         }
         if (!commands.canSendNext(senderHeld()))
-            return;
+            break;
         if (keepsToolChangeRowBack(commands.commandQueue().head().command, m_settings->useM6(), controllerFirmware)) {
             toolChangeTool.rowPassed(commands.commandQueue().head().tableIndex, commands.commandQueue().head().command);
+            writeLinkBytes(lines);
             keepToolChangeRowBack(commands.takeNextQueued());
             return;
         }
@@ -64,9 +69,10 @@ void frmMain::sendCommands(int most)
             toolChangeTool.rowPassed(entry.tableIndex, entry.command);
         if (sentCommandEffects(entry).programEndQueued)
             programEndQueued = true;
-        writeCommandLine(entry);
+        appendCommandLine(lines, entry);
         markRowSent(entry.tableIndex);
     }
+    writeLinkBytes(lines);
 }
 
 bool frmMain::senderHeld() const
@@ -75,12 +81,25 @@ bool frmMain::senderHeld() const
            || waitsForProgramEnd(commands.commandQueue().head(), jobRunning && programEndQueued);
 }
 
-void frmMain::writeCommandLine(const CommandEntry &entry)
+void frmMain::appendCommandLine(QByteArray &lines, const CommandEntry &entry) const
 {
     const QByteArray bytes = commandLineBytes(entry);
     if (linkProtocol == LinkProtocol::Framed)
-        sendPacket(Pakt::CommandPacket, 0, bytes.constData(), bytes.size());
+        lines += Pakt::encodePacket(Pakt::CommandPacket, 0, bytes);
     else
+        lines += bytes;
+}
+
+void frmMain::writeCommandLine(const CommandEntry &entry)
+{
+    QByteArray line;
+    appendCommandLine(line, entry);
+    writeLinkBytes(line);
+}
+
+void frmMain::writeLinkBytes(const QByteArray &bytes)
+{
+    if (!bytes.isEmpty())
         MachineLink::write(bytes);
 }
 

@@ -5,6 +5,7 @@
 #include "testsupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -153,6 +154,35 @@ class tst_Inspector : public QObject
     Q_OBJECT
 
 private slots:
+    // The example programs' summaries and segments, digit for digit as recorded: a faster
+    // parse must not change any result.
+    void examplesGiveTheRecordedOutput_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("expected");
+        for (const char *name : {"pocket", "raster", "square_arcs"}) {
+            const QString program = QStringLiteral(MIRABEL_SOURCE_DIR "/examples/%1.nc").arg(QLatin1String(name));
+            const QString expected = QStringLiteral(MIRABEL_SOURCE_DIR "/tests/cli/expected/%1").arg(QLatin1String(name));
+            QTest::addRow("%s summary", name) << program << QStringList() << expected + ".json";
+            QTest::addRow("%s segments", name) << program << QStringList{"--segments"} << expected + ".segments.csv";
+            QTest::addRow("%s arc precision", name)
+                << program << QStringList{"--arc-precision", "0.1"} << expected + ".precision.json";
+        }
+    }
+
+    void examplesGiveTheRecordedOutput()
+    {
+        QFETCH(QString, program);
+        QFETCH(QStringList, options);
+        QFETCH(QString, expected);
+        QFile file(expected);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(expected));
+        const Run run = inspect(options << program);
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, file.readAll());
+    }
+
     void initTestCase()
     {
         QVERIFY(folder.isValid());

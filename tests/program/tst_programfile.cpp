@@ -81,6 +81,9 @@ private slots:
         QTest::newRow("utf-16 with a mark")
             << QByteArray("\xFF\xFE") + encoded("UTF-16LE", program) << QStringList{"G21", "G0 X1"} << 0;
         QTest::newRow("nul inside a word") << QByteArray("X1\0 2\n", 6) << QStringList{"X1 2"} << 1;
+        QTest::newRow("long, short, non-ASCII, short")
+            << QByteArray("G1 X10.5 Y20.25 Z-1 F1200\nG0\n(\xc3\xa9t\xc3\xa9)\nX1\n")
+            << QStringList{"G1 X10.5 Y20.25 Z-1 F1200", "G0", QString::fromUtf8("(\xc3\xa9t\xc3\xa9)"), "X1"} << 0;
     }
 
     void readLines()
@@ -94,6 +97,14 @@ private slots:
         const ProgramFile::Text text = ProgramFile::readLines(buffer);
         QCOMPARE(text.lines, lines);
         QCOMPARE(text.nulCount, nulCount);
+
+        // The same lines into one string the reader reuses, as a load reads them.
+        ProgramFile::LineReader reader(content);
+        QStringList reused;
+        QString line;
+        while (reader.next(line))
+            reused.append(QString(line.constData(), line.size()));
+        QCOMPARE(reused, lines);
     }
 
     // What the inspector and the window read from a pipe, a FIFO or a FIFO nobody writes to.
