@@ -267,6 +267,8 @@ bool GcodeDrawer::updateVectors()
         m_lines[c].color = m_lines[c + 1].color = color;
         if (mapped)
             mapped[c].color = mapped[c + 1].color = color;
+        noteRecolouredVertex(c);
+        noteRecolouredVertex(c + 1);
     }
     if (mapped)
         unmapLines();

@@ -56,6 +56,8 @@ void ShaderDrawable::uploadGeometry(QOpenGLShaderProgram *program)
     m_vertexBuffer.bind();
 
     if (rebuildVertices()) {
+        ++m_generation;
+        forgetRecolouredLines();
         allocateBuffer();
         if (m_vertexArray.isCreated()) {
             setAttributes(program);
@@ -96,17 +98,45 @@ void ShaderDrawable::setAttributes(QOpenGLShaderProgram *program)
     }
 }
 
-void ShaderDrawable::draw(QOpenGLShaderProgram *program)
+void ShaderDrawable::bindForDrawing(QOpenGLShaderProgram *program)
 {
-    if (!m_visible || !m_vertexBuffer.isCreated())
-        return;
-
     if (m_vertexArray.isCreated()) {
         m_vertexArray.bind();
     } else {
         m_vertexBuffer.bind();
         setAttributes(program);
     }
+}
+
+void ShaderDrawable::releaseAfterDrawing()
+{
+    if (m_vertexArray.isCreated())
+        m_vertexArray.release();
+    else
+        m_vertexBuffer.release();
+}
+
+void ShaderDrawable::drawRecolouredLines(QOpenGLShaderProgram *program)
+{
+    if (!m_visible || !m_vertexBuffer.isCreated() || m_recolouredFirst < 0)
+        return;
+    // Whole lines: a range starting on a line's second vertex would pair the wrong ends.
+    const int first = m_recolouredFirst - m_recolouredFirst % 2;
+    const int last = std::min(m_recolouredLast | 1, m_lines.size() - 1);
+    if (last < first)
+        return;
+    bindForDrawing(program);
+    glLineWidth(GLfloat(m_lineWidth));
+    glDrawArrays(GL_LINES, m_triangles.size() + first, last - first + 1);
+    releaseAfterDrawing();
+}
+
+void ShaderDrawable::draw(QOpenGLShaderProgram *program)
+{
+    if (!m_visible || !m_vertexBuffer.isCreated())
+        return;
+
+    bindForDrawing(program);
 
     if (!m_triangles.isEmpty()) {
         if (m_texture) {
@@ -124,10 +154,7 @@ void ShaderDrawable::draw(QOpenGLShaderProgram *program)
     if (!m_points.isEmpty())
         glDrawArrays(GL_POINTS, m_triangles.size() + m_lines.size(), m_points.size());
 
-    if (m_vertexArray.isCreated())
-        m_vertexArray.release();
-    else
-        m_vertexBuffer.release();
+    releaseAfterDrawing();
 }
 
 VertexData *ShaderDrawable::mapLines()

@@ -8,6 +8,8 @@
 #include <QVector>
 #include <QVector3D>
 
+#include <algorithm>
+
 class QOpenGLShaderProgram;
 class QOpenGLTexture;
 
@@ -29,6 +31,16 @@ public:
     // Refills the lists. True: the whole buffer must be reallocated from them; false: the
     // buffer was changed in place (or nothing changed).
     virtual bool rebuildVertices() = 0;
+
+    // A drawable that changes between full builds only by recolouring its lines in place may
+    // be kept in the view's cached image; the view then draws just those lines over it.
+    virtual bool cacheable() const { return false; }
+    // Counts the full builds: a cached image made before the last one is out of date.
+    int generation() const { return m_generation; }
+    // Line vertices recoloured in place since the view last took them into its image.
+    int recolouredVertexCount() const { return m_recolouredFirst < 0 ? 0 : m_recolouredLast - m_recolouredFirst + 1; }
+    void forgetRecolouredLines() { m_recolouredFirst = m_recolouredLast = -1; }
+    void drawRecolouredLines(QOpenGLShaderProgram *program);
 
     void requestUpdate() { m_needsUpload = true; }
     bool needsUpload() const { return m_needsUpload; }
@@ -55,6 +67,12 @@ protected:
     // within rebuildVertices; null when there is no buffer yet or it cannot be mapped.
     VertexData *mapLines();
     void unmapLines();
+    // The line vertex was given another colour in place.
+    void noteRecolouredVertex(int vertex)
+    {
+        m_recolouredFirst = m_recolouredFirst < 0 ? vertex : std::min(m_recolouredFirst, vertex);
+        m_recolouredLast = std::max(m_recolouredLast, vertex);
+    }
 
     void addLine(const VertexData &from, const VertexData &to)
     {
@@ -74,8 +92,13 @@ private:
     void createGlObjects();
     void allocateBuffer();
     void setAttributes(QOpenGLShaderProgram *program);
+    void bindForDrawing(QOpenGLShaderProgram *program);
+    void releaseAfterDrawing();
 
     QOpenGLBuffer m_vertexBuffer;
     QOpenGLVertexArrayObject m_vertexArray;
     bool m_needsUpload = true;
+    int m_generation = 0;
+    int m_recolouredFirst = -1;
+    int m_recolouredLast = -1;
 };

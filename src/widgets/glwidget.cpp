@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <QEasingCurve>
 #include <QMouseEvent>
+#include <QOpenGLFramebufferObject>
 #include <QOpenGLShaderProgram>
 #include <QPainter>
 #include <QTimer>
@@ -38,6 +39,26 @@ QString extentLine(const char *axis, double minimum, double maximum)
         .arg(maximum, 0, 'f', 3);
 }
 
+// The cached image laid over the whole view: two triangles in clip coordinates.
+class ImageQuad : public ShaderDrawable
+{
+public:
+    bool rebuildVertices() override
+    {
+        const QVector3D white(1, 1, 1);
+        const auto corner = [&](float x, float y) { return VertexData::textured({x, y, 0}, white, (x + 1) / 2, (y + 1) / 2); };
+        m_triangles = {corner(-1, -1), corner(1, 1), corner(-1, 1), corner(-1, -1), corner(1, -1), corner(1, 1)};
+        return true;
+    }
+};
+
+// Recoloured lines are drawn over the image every frame; past this many the image is
+// drawn anew, which costs less than drawing them all again each frame.
+int recolouredLimit(int lineVertices)
+{
+    return std::max(20000, lineVertices / 4);
+}
+
 } // namespace
 
 GLWidget::GLWidget(QWidget *parent)
@@ -54,6 +75,9 @@ GLWidget::~GLWidget()
     m_frameTimer.stop();
     if (m_shaderProgram) {
         makeCurrent();
+        m_cacheQuad.reset();
+        m_cacheImage.reset();
+        m_cacheSamples.reset();
         delete m_shaderProgram;
         doneCurrent();
     }
@@ -232,6 +256,13 @@ void GLWidget::setRenderState()
     glClearColor(GLfloat(m_backgroundColor.redF()), GLfloat(m_backgroundColor.greenF()),
                  GLfloat(m_backgroundColor.blueF()), 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    enableSmoothing();
+    if (m_zBuffer)
+        glEnable(GL_DEPTH_TEST);
+}
+
+void GLWidget::enableSmoothing()
+{
     glEnable(GL_PROGRAM_POINT_SIZE);
 #ifndef QT_OPENGL_ES_2
     if (m_antialiasing) {
@@ -247,8 +278,6 @@ void GLWidget::setRenderState()
         }
     }
 #endif
-    if (m_zBuffer)
-        glEnable(GL_DEPTH_TEST);
 }
 
 void GLWidget::resetRenderState()
@@ -267,12 +296,7 @@ int GLWidget::drawScene()
     if (!m_shaderProgram)
         return 0;
     m_shaderProgram->bind();
-    m_shaderProgram->setUniformValue("mvp_matrix", m_projectionMatrix * m_viewMatrix);
-    m_shaderProgram->setUniformValue("mv_matrix", m_viewMatrix);
-    for (ShaderDrawable *drawable : qAsConst(m_drawables)) {
-        if (drawable->needsUpload())
-            drawable->uploadGeometry(m_shaderProgram);
-    }
+    uploadDrawables();
     int vertices = 0;
     for (ShaderDrawable *drawable : qAsConst(m_drawables)) {
         drawable->draw(m_shaderProgram);
@@ -291,9 +315,13 @@ void GLWidget::paintEvent(QPaintEvent *)
     {
         QPainter painter(this);
         painter.beginNativePainting();
-        setRenderState();
-        m_drawnVertexCount = drawScene();
-        resetRenderState();
+        if (cacheWanted()) {
+            m_drawnVertexCount = composeFrame();
+        } else {
+            setRenderState();
+            m_drawnVertexCount = drawScene();
+            resetRenderState();
+        }
         painter.endNativePainting();
         drawOverlay(painter, m_drawnVertexCount);
     } // the painter's end swaps the buffers, which waits for the frame to be drawn
@@ -373,4 +401,151 @@ void GLWidget::wheelEvent(QWheelEvent *event)
     m_camera.zoomStep(event->angleDelta().y(), position.x(), position.y(), width(), std::max(1, height()));
     updateProjection();
     updateViewMatrix();
+}
+
+void GLWidget::uploadDrawables()
+{
+    m_shaderProgram->setUniformValue("mvp_matrix", m_projectionMatrix * m_viewMatrix);
+    m_shaderProgram->setUniformValue("mv_matrix", m_viewMatrix);
+    for (ShaderDrawable *drawable : qAsConst(m_drawables)) {
+        if (drawable->needsUpload())
+            drawable->uploadGeometry(m_shaderProgram);
+    }
+}
+
+// ---- The cached image
+//
+// Drawing a large toolpath costs a software renderer about a tenth of a second, while a job
+// changes only the colour of a few lines and the tool's place between frames. So the
+// cacheable drawables are drawn once into an image for the current camera, size and looks;
+// a frame lays that image down, draws the lines recoloured since it was made, and then the
+// small drawables (tool, origin, marker) as before.
+
+bool GLWidget::CacheKey::operator==(const CacheKey &other) const
+{
+    return matrix == other.matrix && size == other.size && background == other.background
+           && antialiasing == other.antialiasing && msaa == other.msaa && zBuffer == other.zBuffer
+           && generations == other.generations && looks == other.looks;
+}
+
+GLWidget::CacheKey GLWidget::cacheKey() const
+{
+    CacheKey key;
+    key.matrix = m_projectionMatrix * m_viewMatrix;
+    key.size = size();
+    key.background = m_backgroundColor;
+    key.antialiasing = m_antialiasing;
+    key.msaa = m_msaa;
+    key.zBuffer = m_zBuffer;
+    for (const ShaderDrawable *drawable : m_drawables)
+        key.generations.append(drawable->cacheable() ? drawable->generation() : -1);
+    key.looks = drawableLooks();
+    return key;
+}
+
+bool GLWidget::cacheWanted() const
+{
+    if (!m_shaderProgram || !QOpenGLFramebufferObject::hasOpenGLFramebufferObjects())
+        return false;
+    return std::any_of(m_drawables.cbegin(), m_drawables.cend(),
+                       [](const ShaderDrawable *drawable) { return drawable->cacheable() && drawable->visible(); });
+}
+
+bool GLWidget::cacheStale() const
+{
+    if (!m_cacheImage || !(cacheKey() == m_cacheKey))
+        return true;
+    int recoloured = 0;
+    int lineVertices = 0;
+    for (const ShaderDrawable *drawable : m_drawables) {
+        if (drawable->cacheable()) {
+            recoloured += drawable->recolouredVertexCount();
+            lineVertices += drawable->lines().size();
+        }
+    }
+    return recoloured > recolouredLimit(lineVertices);
+}
+
+void GLWidget::buildCachedImage()
+{
+    const QSize pixels = size() * devicePixelRatioF();
+    // Multisampled exactly when the view's own frame is, so the image looks as a direct frame would.
+    const int samples = m_antialiasing && m_msaa && format().sampleBuffers() ? format().samples() : 0;
+    if (!m_cacheImage || m_cacheImage->size() != pixels || m_cacheSampleCount != samples) {
+        m_cacheSampleCount = samples;
+        m_cacheSamples.reset();
+        QOpenGLFramebufferObjectFormat fboFormat;
+        fboFormat.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+        m_cacheImage = std::make_unique<QOpenGLFramebufferObject>(pixels, fboFormat);
+        // Multisampling goes into a buffer of its own, resolved into the image.
+        if (samples > 0 && QOpenGLFramebufferObject::hasOpenGLFramebufferBlit()) {
+            fboFormat.setSamples(samples);
+            m_cacheSamples = std::make_unique<QOpenGLFramebufferObject>(pixels, fboFormat);
+        }
+    }
+    QOpenGLFramebufferObject *target = m_cacheSamples ? m_cacheSamples.get() : m_cacheImage.get();
+    target->bind();
+    glViewport(0, 0, pixels.width(), pixels.height());
+    setRenderState();
+    for (ShaderDrawable *drawable : qAsConst(m_drawables)) {
+        if (!drawable->cacheable())
+            continue;
+        drawable->draw(m_shaderProgram);
+        drawable->forgetRecolouredLines();
+    }
+    resetRenderState();
+    target->release();
+    if (m_cacheSamples)
+        QOpenGLFramebufferObject::blitFramebuffer(m_cacheImage.get(), m_cacheSamples.get());
+    glViewport(0, 0, pixels.width(), pixels.height());
+    m_cacheKey = cacheKey();
+    ++m_cacheBuilds;
+}
+
+int GLWidget::composeFrame()
+{
+    m_shaderProgram->bind();
+    uploadDrawables();
+    if (cacheStale())
+        buildCachedImage();
+
+    glClearColor(GLfloat(m_backgroundColor.redF()), GLfloat(m_backgroundColor.greenF()),
+                 GLfloat(m_backgroundColor.blueF()), 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    drawCachedImage();
+
+    m_shaderProgram->setUniformValue("mvp_matrix", m_projectionMatrix * m_viewMatrix);
+    m_shaderProgram->setUniformValue("mv_matrix", m_viewMatrix);
+    enableSmoothing();
+    if (m_zBuffer)
+        glEnable(GL_DEPTH_TEST);
+    int vertices = 0;
+    for (ShaderDrawable *drawable : qAsConst(m_drawables)) {
+        if (drawable->cacheable())
+            drawable->drawRecolouredLines(m_shaderProgram);
+        else
+            drawable->draw(m_shaderProgram);
+        if (drawable->visible())
+            vertices += drawable->vertexCount();
+    }
+    resetRenderState();
+    m_shaderProgram->release();
+    return vertices;
+}
+
+// Copied as it is: no blending, no depth, so the image is the frame's background.
+void GLWidget::drawCachedImage()
+{
+    if (!m_cacheQuad)
+        m_cacheQuad = std::make_unique<ImageQuad>();
+    const QMatrix4x4 identity;
+    m_shaderProgram->setUniformValue("mvp_matrix", identity);
+    m_shaderProgram->setUniformValue("mv_matrix", identity);
+    if (m_cacheQuad->needsUpload())
+        m_cacheQuad->uploadGeometry(m_shaderProgram);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, m_cacheImage->texture());
+    m_shaderProgram->setUniformValue("texture", 0);
+    m_cacheQuad->draw(m_shaderProgram);
+    glBindTexture(GL_TEXTURE_2D, 0);
 }

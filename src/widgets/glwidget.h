@@ -13,7 +13,9 @@
 #include <QVector>
 
 #include <algorithm>
+#include <memory>
 
+class QOpenGLFramebufferObject;
 class QOpenGLShaderProgram;
 class ShaderDrawable;
 
@@ -83,6 +85,9 @@ public:
     // Frames the view asked for because its scene changed; paints the window system asks for
     // (a window uncovered) are not among them.
     int requestedFrameCount() const { return m_requestedFrames; }
+    // How often the image of the large drawables was drawn anew (the frames between only
+    // compose it with what changed since).
+    int cachedImageBuildCount() const { return m_cacheBuilds; }
 
 signals:
     void rotationChanged();
@@ -138,6 +143,27 @@ private:
     void stopAnimation() { m_animating = false; }
     void setRenderState();
     void resetRenderState();
+    void enableSmoothing();
+    // The cached image of the cacheable drawables: what makes it stale, and its use.
+    struct CacheKey
+    {
+        QMatrix4x4 matrix;
+        QSize size;
+        QColor background;
+        bool antialiasing = false;
+        bool msaa = false;
+        bool zBuffer = false;
+        QVector<int> generations;    // of the cacheable drawables, -1 for the others
+        QVector<DrawableLook> looks;
+        bool operator==(const CacheKey &other) const;
+    };
+    CacheKey cacheKey() const;
+    bool cacheWanted() const;
+    bool cacheStale() const;
+    void uploadDrawables();
+    void buildCachedImage();
+    int composeFrame();
+    void drawCachedImage();
     int drawScene();
     void drawOverlay(QPainter &painter, int vertices);
 
@@ -187,6 +213,12 @@ private:
     QMatrix4x4 m_projectionMatrix;
     QMatrix4x4 m_viewMatrix;
     int m_drawnVertexCount = 0;
+    std::unique_ptr<QOpenGLFramebufferObject> m_cacheImage;     // textured, drawn every frame
+    std::unique_ptr<QOpenGLFramebufferObject> m_cacheSamples;   // multisampled, resolved into the image
+    std::unique_ptr<ShaderDrawable> m_cacheQuad;
+    CacheKey m_cacheKey;
+    int m_cacheBuilds = 0;
+    int m_cacheSampleCount = 0;   // asked for the image's buffers
 
     QColor m_backgroundColor;
     QColor m_textColor;
