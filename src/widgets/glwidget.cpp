@@ -52,13 +52,6 @@ public:
     }
 };
 
-// Recoloured lines are drawn over the image every frame; past this many the image is
-// drawn anew, which costs less than drawing them all again each frame.
-int recolouredLimit(int lineVertices)
-{
-    return std::max(20000, lineVertices / 4);
-}
-
 } // namespace
 
 GLWidget::GLWidget(QWidget *parent)
@@ -418,8 +411,8 @@ void GLWidget::uploadDrawables()
 // Drawing a large toolpath costs a software renderer about a tenth of a second, while a job
 // changes only the colour of a few lines and the tool's place between frames. So the
 // cacheable drawables are drawn once into an image for the current camera, size and looks;
-// a frame lays that image down, draws the lines recoloured since it was made, and then the
-// small drawables (tool, origin, marker) as before.
+// the lines recoloured since are drawn into the image; a frame lays the image down and draws
+// the small drawables (tool, origin, marker) over it as before.
 
 bool GLWidget::CacheKey::operator==(const CacheKey &other) const
 {
@@ -453,17 +446,7 @@ bool GLWidget::cacheWanted() const
 
 bool GLWidget::cacheStale() const
 {
-    if (!m_cacheImage || !(cacheKey() == m_cacheKey))
-        return true;
-    int recoloured = 0;
-    int lineVertices = 0;
-    for (const ShaderDrawable *drawable : m_drawables) {
-        if (drawable->cacheable()) {
-            recoloured += drawable->recolouredVertexCount();
-            lineVertices += drawable->lines().size();
-        }
-    }
-    return recoloured > recolouredLimit(lineVertices);
+    return !m_cacheImage || !(cacheKey() == m_cacheKey);
 }
 
 void GLWidget::buildCachedImage()
@@ -483,23 +466,46 @@ void GLWidget::buildCachedImage()
             m_cacheSamples = std::make_unique<QOpenGLFramebufferObject>(pixels, fboFormat);
         }
     }
+    drawIntoCachedImage(true);
+    m_cacheKey = cacheKey();
+    ++m_cacheBuilds;
+}
+
+// The whole image anew, or only the lines recoloured since: those are drawn over it in
+// their new colour and then belong to it, so a frame never draws them again.
+void GLWidget::drawIntoCachedImage(bool whole)
+{
+    if (!whole && std::none_of(m_drawables.cbegin(), m_drawables.cend(), [](const ShaderDrawable *drawable) {
+            return drawable->cacheable() && drawable->recolouredVertexCount() > 0;
+        }))
+        return;
     QOpenGLFramebufferObject *target = m_cacheSamples ? m_cacheSamples.get() : m_cacheImage.get();
     target->bind();
-    glViewport(0, 0, pixels.width(), pixels.height());
-    setRenderState();
+    glViewport(0, 0, target->width(), target->height());
+    if (whole) {
+        setRenderState();
+    } else {
+        enableSmoothing();
+        if (m_zBuffer)
+            glEnable(GL_DEPTH_TEST);
+        // The lines lie at the depth they were drawn at before.
+        glDepthFunc(GL_LEQUAL);
+    }
     for (ShaderDrawable *drawable : qAsConst(m_drawables)) {
         if (!drawable->cacheable())
             continue;
-        drawable->draw(m_shaderProgram);
+        if (whole)
+            drawable->draw(m_shaderProgram);
+        else
+            drawable->drawRecolouredLines(m_shaderProgram);
         drawable->forgetRecolouredLines();
     }
+    glDepthFunc(GL_LESS);
     resetRenderState();
     target->release();
     if (m_cacheSamples)
         QOpenGLFramebufferObject::blitFramebuffer(m_cacheImage.get(), m_cacheSamples.get());
-    glViewport(0, 0, pixels.width(), pixels.height());
-    m_cacheKey = cacheKey();
-    ++m_cacheBuilds;
+    glViewport(0, 0, target->width(), target->height());
 }
 
 int GLWidget::composeFrame()
@@ -508,6 +514,8 @@ int GLWidget::composeFrame()
     uploadDrawables();
     if (cacheStale())
         buildCachedImage();
+    else
+        drawIntoCachedImage(false);
 
     glClearColor(GLfloat(m_backgroundColor.redF()), GLfloat(m_backgroundColor.greenF()),
                  GLfloat(m_backgroundColor.blueF()), 1.0f);
@@ -521,9 +529,7 @@ int GLWidget::composeFrame()
         glEnable(GL_DEPTH_TEST);
     int vertices = 0;
     for (ShaderDrawable *drawable : qAsConst(m_drawables)) {
-        if (drawable->cacheable())
-            drawable->drawRecolouredLines(m_shaderProgram);
-        else
+        if (!drawable->cacheable())
             drawable->draw(m_shaderProgram);
         if (drawable->visible())
             vertices += drawable->vertexCount();

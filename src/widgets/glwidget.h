@@ -162,6 +162,7 @@ private:
     bool cacheStale() const;
     void uploadDrawables();
     void buildCachedImage();
+    void drawIntoCachedImage(bool whole);
     int composeFrame();
     void drawCachedImage();
     int drawScene();
