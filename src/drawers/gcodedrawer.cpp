@@ -267,8 +267,7 @@ bool GcodeDrawer::updateVectors()
         m_lines[c].color = m_lines[c + 1].color = color;
         if (mapped)
             mapped[c].color = mapped[c + 1].color = color;
-        noteRecolouredVertex(c);
-        noteRecolouredVertex(c + 1);
+        noteRecolouredLine(c);
     }
     if (mapped)
         unmapLines();

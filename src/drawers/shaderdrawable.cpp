@@ -3,6 +3,8 @@
 #include <QOpenGLShaderProgram>
 #include <QOpenGLTexture>
 
+#include <algorithm>
+
 namespace {
 constexpr int vertexSize = int(sizeof(VertexData));
 }
@@ -116,18 +118,24 @@ void ShaderDrawable::releaseAfterDrawing()
         m_vertexBuffer.release();
 }
 
+// One draw call per run of neighbouring lines: a job recolours a few runs between frames.
 void ShaderDrawable::drawRecolouredLines(QOpenGLShaderProgram *program)
 {
-    if (!m_visible || !m_vertexBuffer.isCreated() || m_recolouredFirst < 0)
+    if (!m_visible || !m_vertexBuffer.isCreated() || m_recolouredLines.isEmpty())
         return;
-    // Whole lines: a range starting on a line's second vertex would pair the wrong ends.
-    const int first = m_recolouredFirst - m_recolouredFirst % 2;
-    const int last = std::min(m_recolouredLast | 1, m_lines.size() - 1);
-    if (last < first)
-        return;
+    std::sort(m_recolouredLines.begin(), m_recolouredLines.end());
+    m_recolouredLines.erase(std::unique(m_recolouredLines.begin(), m_recolouredLines.end()), m_recolouredLines.end());
+    const int lineCount = m_lines.size() / 2;
     bindForDrawing(program);
     glLineWidth(GLfloat(m_lineWidth));
-    glDrawArrays(GL_LINES, m_triangles.size() + first, last - first + 1);
+    for (int i = 0; i < m_recolouredLines.size();) {
+        const int first = m_recolouredLines.at(i);
+        int last = first;
+        while (++i < m_recolouredLines.size() && m_recolouredLines.at(i) == last + 1)
+            ++last;
+        if (first >= 0 && last < lineCount)
+            glDrawArrays(GL_LINES, m_triangles.size() + 2 * first, 2 * (last - first + 1));
+    }
     releaseAfterDrawing();
 }
 

@@ -8,8 +8,6 @@
 #include <QVector>
 #include <QVector3D>
 
-#include <algorithm>
-
 class QOpenGLShaderProgram;
 class QOpenGLTexture;
 
@@ -38,8 +36,8 @@ public:
     // Counts the full builds: a cached image made before the last one is out of date.
     int generation() const { return m_generation; }
     // Line vertices recoloured in place since the view last took them into its image.
-    int recolouredVertexCount() const { return m_recolouredFirst < 0 ? 0 : m_recolouredLast - m_recolouredFirst + 1; }
-    void forgetRecolouredLines() { m_recolouredFirst = m_recolouredLast = -1; }
+    bool hasRecolouredLines() const { return !m_recolouredLines.isEmpty(); }
+    void forgetRecolouredLines() { m_recolouredLines.clear(); }
     void drawRecolouredLines(QOpenGLShaderProgram *program);
 
     void requestUpdate() { m_needsUpload = true; }
@@ -67,12 +65,8 @@ protected:
     // within rebuildVertices; null when there is no buffer yet or it cannot be mapped.
     VertexData *mapLines();
     void unmapLines();
-    // The line vertex was given another colour in place.
-    void noteRecolouredVertex(int vertex)
-    {
-        m_recolouredFirst = m_recolouredFirst < 0 ? vertex : std::min(m_recolouredFirst, vertex);
-        m_recolouredLast = std::max(m_recolouredLast, vertex);
-    }
+    // The line starting at this vertex was given another colour in place.
+    void noteRecolouredLine(int firstVertex) { m_recolouredLines.append(firstVertex / 2); }
 
     void addLine(const VertexData &from, const VertexData &to)
     {
@@ -99,6 +93,5 @@ private:
     QOpenGLVertexArrayObject m_vertexArray;
     bool m_needsUpload = true;
     int m_generation = 0;
-    int m_recolouredFirst = -1;
-    int m_recolouredLast = -1;
+    QVector<int> m_recolouredLines;   // line indexes, in the order recoloured
 };

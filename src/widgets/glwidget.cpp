@@ -476,7 +476,7 @@ void GLWidget::buildCachedImage()
 void GLWidget::drawIntoCachedImage(bool whole)
 {
     if (!whole && std::none_of(m_drawables.cbegin(), m_drawables.cend(), [](const ShaderDrawable *drawable) {
-            return drawable->cacheable() && drawable->recolouredVertexCount() > 0;
+            return drawable->cacheable() && drawable->hasRecolouredLines();
         }))
         return;
     QOpenGLFramebufferObject *target = m_cacheSamples ? m_cacheSamples.get() : m_cacheImage.get();
