@@ -23,6 +23,7 @@
 #include "link/machinelink.h"
 #include "link/pakt.h"
 #include "settings/frmsettings.h"
+#include "widgets/glwidget.h"
 
 #include <benchmark/benchmark.h>
 
@@ -533,6 +534,32 @@ void BM_StreamWindowJob(benchmark::State &state)
     });
 }
 
+// A large program (MIRABEL_BENCH_SEGMENTS rows, 100 000 by default) streamed while the view
+// shows the tool and the passed segments: the stream's rate and the frames the view painted.
+void BM_StreamWindowJobLiveView(benchmark::State &state)
+{
+    const int segments = qEnvironmentVariableIsSet("MIRABEL_BENCH_SEGMENTS")
+                             ? qEnvironmentVariableIntValue("MIRABEL_BENCH_SEGMENTS")
+                             : 100000;
+    const QStringList program = shortMoves(segments);
+    runWithWindow(state, program, [&](frmMain &window, const ControllerFixture &controller) {
+        PaintCounter paints(widget<QWidget>(&window, "glwVisualizer"));
+        BufferSampler sampler([&] { return window.bufferLength(); });
+        QElapsedTimer clock;
+        clock.start();
+        sampler.start();
+        const bool done = runJob(window);
+        sampler.stop();
+        const double seconds = clock.elapsed() / 1000.0;
+        state.counters["view_fps"] = paints.frames / seconds;
+        state.counters["frames_painted"] = paints.frames;
+        state.counters["image_builds"] = widget<GLWidget>(&window, "glwVisualizer")->cachedImageBuildCount();
+        if (!done)
+            state.SkipWithError("the job did not end");
+        report(state, program.size(), seconds, sampler, bytesLost(controller));
+    });
+}
+
 void BM_IdleWindow(benchmark::State &state)
 {
     runWithWindow(state, shortMoves(programRows(idleProgramRows)), [&](frmMain &window, const ControllerFixture &) {
@@ -584,6 +611,7 @@ void registerBenchmarks()
         transports = {other.startsWith(QLatin1String("tcp:")) ? FramedTcp : PlainPty};
     const std::pair<const char *, void (*)(benchmark::State &)> benchmarks[] = {
         {"BM_StreamBare", BM_StreamBare},   {"BM_StreamWindowJob", BM_StreamWindowJob},
+        {"BM_StreamWindowJobLiveView", BM_StreamWindowJobLiveView},
         {"BM_IdlePoller", BM_IdlePoller},   {"BM_IdleWindow", BM_IdleWindow},
         {"BM_CheckModeBare", BM_CheckModeBare}, {"BM_CheckModeJob", BM_CheckModeJob}};
     for (const auto &[name, function] : benchmarks) {

@@ -268,6 +268,7 @@ bool GcodeDrawer::updateVectors()
         m_lines[c].color = m_lines[c + 1].color = color;
         if (mapped)
             mapped[c].color = mapped[c + 1].color = color;
+        noteRecolouredLine(c);
     }
     if (mapped)
         unmapLines();

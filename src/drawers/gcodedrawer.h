@@ -74,6 +74,8 @@ public:
     const QImage &image() const { return m_image; }
 
     bool rebuildVertices() override;
+    // Vectors change between builds only by recolouring; a raster changes its texture.
+    bool cacheable() const override { return m_drawMode == Vectors; }
     QVector3D extentSize() const override;
     QVector3D extentMin() const override;
     QVector3D extentMax() const override;

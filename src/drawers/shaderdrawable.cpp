@@ -3,6 +3,8 @@
 #include <QOpenGLShaderProgram>
 #include <QOpenGLTexture>
 
+#include <algorithm>
+
 namespace {
 constexpr int vertexSize = int(sizeof(VertexData));
 }
@@ -56,6 +58,8 @@ void ShaderDrawable::uploadGeometry(QOpenGLShaderProgram *program)
     m_vertexBuffer.bind();
 
     if (rebuildVertices()) {
+        ++m_generation;
+        forgetRecolouredLines();
         allocateBuffer();
         if (m_vertexArray.isCreated()) {
             setAttributes(program);
@@ -96,17 +100,51 @@ void ShaderDrawable::setAttributes(QOpenGLShaderProgram *program)
     }
 }
 
-void ShaderDrawable::draw(QOpenGLShaderProgram *program)
+void ShaderDrawable::bindForDrawing(QOpenGLShaderProgram *program)
 {
-    if (!m_visible || !m_vertexBuffer.isCreated())
-        return;
-
     if (m_vertexArray.isCreated()) {
         m_vertexArray.bind();
     } else {
         m_vertexBuffer.bind();
         setAttributes(program);
     }
+}
+
+void ShaderDrawable::releaseAfterDrawing()
+{
+    if (m_vertexArray.isCreated())
+        m_vertexArray.release();
+    else
+        m_vertexBuffer.release();
+}
+
+// One draw call per run of neighbouring lines: a job recolours a few runs between frames.
+void ShaderDrawable::drawRecolouredLines(QOpenGLShaderProgram *program)
+{
+    if (!m_visible || !m_vertexBuffer.isCreated() || m_recolouredLines.isEmpty())
+        return;
+    std::sort(m_recolouredLines.begin(), m_recolouredLines.end());
+    m_recolouredLines.erase(std::unique(m_recolouredLines.begin(), m_recolouredLines.end()), m_recolouredLines.end());
+    const int lineCount = m_lines.size() / 2;
+    bindForDrawing(program);
+    glLineWidth(GLfloat(m_lineWidth));
+    for (int i = 0; i < m_recolouredLines.size();) {
+        const int first = m_recolouredLines.at(i);
+        int last = first;
+        while (++i < m_recolouredLines.size() && m_recolouredLines.at(i) == last + 1)
+            ++last;
+        if (first >= 0 && last < lineCount)
+            glDrawArrays(GL_LINES, m_triangles.size() + 2 * first, 2 * (last - first + 1));
+    }
+    releaseAfterDrawing();
+}
+
+void ShaderDrawable::draw(QOpenGLShaderProgram *program)
+{
+    if (!m_visible || !m_vertexBuffer.isCreated())
+        return;
+
+    bindForDrawing(program);
 
     if (!m_triangles.isEmpty()) {
         if (m_texture) {
@@ -124,10 +162,7 @@ void ShaderDrawable::draw(QOpenGLShaderProgram *program)
     if (!m_points.isEmpty())
         glDrawArrays(GL_POINTS, m_triangles.size() + m_lines.size(), m_points.size());
 
-    if (m_vertexArray.isCreated())
-        m_vertexArray.release();
-    else
-        m_vertexBuffer.release();
+    releaseAfterDrawing();
 }
 
 VertexData *ShaderDrawable::mapLines()

@@ -30,6 +30,16 @@ public:
     // buffer was changed in place (or nothing changed).
     virtual bool rebuildVertices() = 0;
 
+    // A drawable that changes between full builds only by recolouring its lines in place may
+    // be kept in the view's cached image; the view then draws just those lines over it.
+    virtual bool cacheable() const { return false; }
+    // Counts the full builds: a cached image made before the last one is out of date.
+    int generation() const { return m_generation; }
+    // Line vertices recoloured in place since the view last took them into its image.
+    bool hasRecolouredLines() const { return !m_recolouredLines.isEmpty(); }
+    void forgetRecolouredLines() { m_recolouredLines.clear(); }
+    void drawRecolouredLines(QOpenGLShaderProgram *program);
+
     void requestUpdate() { m_needsUpload = true; }
     bool needsUpload() const { return m_needsUpload; }
     void uploadGeometry(QOpenGLShaderProgram *program);
@@ -55,6 +65,8 @@ protected:
     // within rebuildVertices; null when there is no buffer yet or it cannot be mapped.
     VertexData *mapLines();
     void unmapLines();
+    // The line starting at this vertex was given another colour in place.
+    void noteRecolouredLine(int firstVertex) { m_recolouredLines.append(firstVertex / 2); }
 
     void addLine(const VertexData &from, const VertexData &to)
     {
@@ -74,8 +86,12 @@ private:
     void createGlObjects();
     void allocateBuffer();
     void setAttributes(QOpenGLShaderProgram *program);
+    void bindForDrawing(QOpenGLShaderProgram *program);
+    void releaseAfterDrawing();
 
     QOpenGLBuffer m_vertexBuffer;
     QOpenGLVertexArrayObject m_vertexArray;
     bool m_needsUpload = true;
+    int m_generation = 0;
+    QVector<int> m_recolouredLines;   // line indexes, in the order recoloured
 };

@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QEasingCurve>
 #include <QMouseEvent>
+#include <QOpenGLFramebufferObject>
 #include <QOpenGLShaderProgram>
 #include <QPainter>
 #include <QTimer>
@@ -39,6 +40,19 @@ QString extentLine(const char *axis, double minimum, double maximum)
         .arg(maximum, 0, 'f', 3);
 }
 
+// The cached image laid over the whole view: two triangles in clip coordinates.
+class ImageQuad : public ShaderDrawable
+{
+public:
+    bool rebuildVertices() override
+    {
+        const QVector3D white(1, 1, 1);
+        const auto corner = [&](float x, float y) { return VertexData::textured({x, y, 0}, white, (x + 1) / 2, (y + 1) / 2); };
+        m_triangles = {corner(-1, -1), corner(1, 1), corner(-1, 1), corner(-1, -1), corner(1, -1), corner(1, 1)};
+        return true;
+    }
+};
+
 } // namespace
 
 GLWidget::GLWidget(QWidget *parent)
@@ -55,6 +69,9 @@ GLWidget::~GLWidget()
     m_frameTimer.stop();
     if (m_shaderProgram) {
         makeCurrent();
+        m_cacheQuad.reset();
+        m_cacheImage.reset();
+        m_cacheSamples.reset();
         delete m_shaderProgram;
         doneCurrent();
     }
@@ -233,6 +250,13 @@ void GLWidget::setRenderState()
     glClearColor(GLfloat(m_backgroundColor.redF()), GLfloat(m_backgroundColor.greenF()),
                  GLfloat(m_backgroundColor.blueF()), 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    enableSmoothing();
+    if (m_zBuffer)
+        glEnable(GL_DEPTH_TEST);
+}
+
+void GLWidget::enableSmoothing()
+{
     glEnable(GL_PROGRAM_POINT_SIZE);
 #ifndef QT_OPENGL_ES_2
     if (m_antialiasing) {
@@ -248,8 +272,6 @@ void GLWidget::setRenderState()
         }
     }
 #endif
-    if (m_zBuffer)
-        glEnable(GL_DEPTH_TEST);
 }
 
 void GLWidget::resetRenderState()
@@ -268,12 +290,7 @@ int GLWidget::drawScene()
     if (!m_shaderProgram)
         return 0;
     m_shaderProgram->bind();
-    m_shaderProgram->setUniformValue("mvp_matrix", m_projectionMatrix * m_viewMatrix);
-    m_shaderProgram->setUniformValue("mv_matrix", m_viewMatrix);
-    for (ShaderDrawable *drawable : qAsConst(m_drawables)) {
-        if (drawable->needsUpload())
-            drawable->uploadGeometry(m_shaderProgram);
-    }
+    uploadDrawables();
     int vertices = 0;
     for (ShaderDrawable *drawable : qAsConst(m_drawables)) {
         drawable->draw(m_shaderProgram);
@@ -292,9 +309,13 @@ void GLWidget::paintEvent(QPaintEvent *)
     {
         QPainter painter(this);
         painter.beginNativePainting();
-        setRenderState();
-        m_drawnVertexCount = drawScene();
-        resetRenderState();
+        if (cacheWanted()) {
+            m_drawnVertexCount = composeFrame();
+        } else {
+            setRenderState();
+            m_drawnVertexCount = drawScene();
+            resetRenderState();
+        }
         painter.endNativePainting();
         drawOverlay(painter);
     } // the painter's end swaps the buffers, which waits for the frame to be drawn
@@ -412,4 +433,164 @@ QString GLWidget::estimatedTimeText() const
 {
     const QString clock = m_estimatedTime.toString(QStringLiteral("hh:mm:ss"));
     return m_estimateBeyondClock ? QStringLiteral("> ") + clock : clock;
+}
+
+void GLWidget::uploadDrawables()
+{
+    m_shaderProgram->setUniformValue("mvp_matrix", m_projectionMatrix * m_viewMatrix);
+    m_shaderProgram->setUniformValue("mv_matrix", m_viewMatrix);
+    for (ShaderDrawable *drawable : qAsConst(m_drawables)) {
+        if (drawable->needsUpload())
+            drawable->uploadGeometry(m_shaderProgram);
+    }
+}
+
+// ---- The cached image
+//
+// Drawing a large toolpath costs a software renderer about a tenth of a second, while a job
+// changes only the colour of a few lines and the tool's place between frames. So the
+// cacheable drawables are drawn once into an image for the current camera, size and looks;
+// the lines recoloured since are drawn into the image; a frame lays the image down and draws
+// the small drawables (tool, origin, marker) over it as before.
+
+bool GLWidget::CacheKey::operator==(const CacheKey &other) const
+{
+    return matrix == other.matrix && size == other.size && background == other.background
+           && antialiasing == other.antialiasing && msaa == other.msaa && zBuffer == other.zBuffer
+           && generations == other.generations && looks == other.looks;
+}
+
+GLWidget::CacheKey GLWidget::cacheKey() const
+{
+    CacheKey key;
+    key.matrix = m_projectionMatrix * m_viewMatrix;
+    key.size = size();
+    key.background = m_backgroundColor;
+    key.antialiasing = m_antialiasing;
+    key.msaa = m_msaa;
+    key.zBuffer = m_zBuffer;
+    for (const ShaderDrawable *drawable : m_drawables)
+        key.generations.append(drawable->cacheable() ? drawable->generation() : -1);
+    key.looks = drawableLooks();
+    return key;
+}
+
+bool GLWidget::cacheWanted() const
+{
+    if (!m_shaderProgram || !QOpenGLFramebufferObject::hasOpenGLFramebufferObjects())
+        return false;
+    return std::any_of(m_drawables.cbegin(), m_drawables.cend(),
+                       [](const ShaderDrawable *drawable) { return drawable->cacheable() && drawable->visible(); });
+}
+
+bool GLWidget::cacheStale() const
+{
+    return !m_cacheImage || !(cacheKey() == m_cacheKey);
+}
+
+void GLWidget::buildCachedImage()
+{
+    const QSize pixels = size() * devicePixelRatioF();
+    // Multisampled exactly when the view's own frame is, so the image looks as a direct frame would.
+    const int samples = m_antialiasing && m_msaa && format().sampleBuffers() ? format().samples() : 0;
+    if (!m_cacheImage || m_cacheImage->size() != pixels || m_cacheSampleCount != samples) {
+        m_cacheSampleCount = samples;
+        m_cacheSamples.reset();
+        QOpenGLFramebufferObjectFormat fboFormat;
+        fboFormat.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+        m_cacheImage = std::make_unique<QOpenGLFramebufferObject>(pixels, fboFormat);
+        // Multisampling goes into a buffer of its own, resolved into the image.
+        if (samples > 0 && QOpenGLFramebufferObject::hasOpenGLFramebufferBlit()) {
+            fboFormat.setSamples(samples);
+            m_cacheSamples = std::make_unique<QOpenGLFramebufferObject>(pixels, fboFormat);
+        }
+    }
+    drawIntoCachedImage(true);
+    m_cacheKey = cacheKey();
+    ++m_cacheBuilds;
+}
+
+// The whole image anew, or only the lines recoloured since: those are drawn over it in
+// their new colour and then belong to it, so a frame never draws them again.
+void GLWidget::drawIntoCachedImage(bool whole)
+{
+    if (!whole && std::none_of(m_drawables.cbegin(), m_drawables.cend(), [](const ShaderDrawable *drawable) {
+            return drawable->cacheable() && drawable->hasRecolouredLines();
+        }))
+        return;
+    QOpenGLFramebufferObject *target = m_cacheSamples ? m_cacheSamples.get() : m_cacheImage.get();
+    target->bind();
+    glViewport(0, 0, target->width(), target->height());
+    if (whole) {
+        setRenderState();
+    } else {
+        enableSmoothing();
+        if (m_zBuffer)
+            glEnable(GL_DEPTH_TEST);
+        // The lines lie at the depth they were drawn at before.
+        glDepthFunc(GL_LEQUAL);
+    }
+    for (ShaderDrawable *drawable : qAsConst(m_drawables)) {
+        if (!drawable->cacheable())
+            continue;
+        if (whole)
+            drawable->draw(m_shaderProgram);
+        else
+            drawable->drawRecolouredLines(m_shaderProgram);
+        drawable->forgetRecolouredLines();
+    }
+    glDepthFunc(GL_LESS);
+    resetRenderState();
+    target->release();
+    if (m_cacheSamples)
+        QOpenGLFramebufferObject::blitFramebuffer(m_cacheImage.get(), m_cacheSamples.get());
+    glViewport(0, 0, target->width(), target->height());
+}
+
+int GLWidget::composeFrame()
+{
+    m_shaderProgram->bind();
+    uploadDrawables();
+    if (cacheStale())
+        buildCachedImage();
+    else
+        drawIntoCachedImage(false);
+
+    glClearColor(GLfloat(m_backgroundColor.redF()), GLfloat(m_backgroundColor.greenF()),
+                 GLfloat(m_backgroundColor.blueF()), 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    drawCachedImage();
+
+    m_shaderProgram->setUniformValue("mvp_matrix", m_projectionMatrix * m_viewMatrix);
+    m_shaderProgram->setUniformValue("mv_matrix", m_viewMatrix);
+    enableSmoothing();
+    if (m_zBuffer)
+        glEnable(GL_DEPTH_TEST);
+    int vertices = 0;
+    for (ShaderDrawable *drawable : qAsConst(m_drawables)) {
+        if (!drawable->cacheable())
+            drawable->draw(m_shaderProgram);
+        if (drawable->visible())
+            vertices += drawable->vertexCount();
+    }
+    resetRenderState();
+    m_shaderProgram->release();
+    return vertices;
+}
+
+// Copied as it is: no blending, no depth, so the image is the frame's background.
+void GLWidget::drawCachedImage()
+{
+    if (!m_cacheQuad)
+        m_cacheQuad = std::make_unique<ImageQuad>();
+    const QMatrix4x4 identity;
+    m_shaderProgram->setUniformValue("mvp_matrix", identity);
+    m_shaderProgram->setUniformValue("mv_matrix", identity);
+    if (m_cacheQuad->needsUpload())
+        m_cacheQuad->uploadGeometry(m_shaderProgram);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, m_cacheImage->texture());
+    m_shaderProgram->setUniformValue("texture", 0);
+    m_cacheQuad->draw(m_shaderProgram);
+    glBindTexture(GL_TEXTURE_2D, 0);
 }

@@ -14,7 +14,9 @@
 #include <QVector>
 
 #include <algorithm>
+#include <memory>
 
+class QOpenGLFramebufferObject;
 class QOpenGLShaderProgram;
 class ShaderDrawable;
 
@@ -92,6 +94,9 @@ public:
     // Frames the view asked for because its scene changed; paints the window system asks for
     // (a window uncovered) are not among them.
     int requestedFrameCount() const { return m_requestedFrames; }
+    // How often the image of the large drawables was drawn anew (the frames between only
+    // compose it with what changed since).
+    int cachedImageBuildCount() const { return m_cacheBuilds; }
 
     // The overlay's texts as the next frame paints them: the extent lines in the bottom left
     // corner, the three status lines in the top left, and in the bottom right the job times,
@@ -158,6 +163,28 @@ private:
     void stopAnimation() { m_animating = false; }
     void setRenderState();
     void resetRenderState();
+    void enableSmoothing();
+    // The cached image of the cacheable drawables: what makes it stale, and its use.
+    struct CacheKey
+    {
+        QMatrix4x4 matrix;
+        QSize size;
+        QColor background;
+        bool antialiasing = false;
+        bool msaa = false;
+        bool zBuffer = false;
+        QVector<int> generations;    // of the cacheable drawables, -1 for the others
+        QVector<DrawableLook> looks;
+        bool operator==(const CacheKey &other) const;
+    };
+    CacheKey cacheKey() const;
+    bool cacheWanted() const;
+    bool cacheStale() const;
+    void uploadDrawables();
+    void buildCachedImage();
+    void drawIntoCachedImage(bool whole);
+    int composeFrame();
+    void drawCachedImage();
     int drawScene();
     void drawOverlay(QPainter &painter);
 
@@ -208,6 +235,12 @@ private:
     QMatrix4x4 m_projectionMatrix;
     QMatrix4x4 m_viewMatrix;
     int m_drawnVertexCount = 0;
+    std::unique_ptr<QOpenGLFramebufferObject> m_cacheImage;     // textured, drawn every frame
+    std::unique_ptr<QOpenGLFramebufferObject> m_cacheSamples;   // multisampled, resolved into the image
+    std::unique_ptr<ShaderDrawable> m_cacheQuad;
+    CacheKey m_cacheKey;
+    int m_cacheBuilds = 0;
+    int m_cacheSampleCount = 0;   // asked for the image's buffers
 
     QColor m_backgroundColor;
     QColor m_textColor;

@@ -25,7 +25,7 @@
 namespace {
 
 // The share of the window thread's time the view may paint while a job streams.
-constexpr double jobPaintShare = 0.05;
+constexpr double jobPaintShare = 0.15;
 
 } // namespace
 

@@ -97,6 +97,84 @@ private slots:
         QVERIFY(t.drawer.geometryPrepared());
     }
 
+    // The toolpath is drawn once into an image; a job's recolouring is drawn over it. The
+    // frame must look as one drawn whole from the same marks, and the image must stay.
+    void recolouredFramesMatchAWholeFrameWithoutRedrawingTheImage_data()
+    {
+        QTest::addColumn<bool>("antialiasing");
+        QTest::addColumn<bool>("zBuffer");
+        QTest::newRow("plain") << false << false;
+        QTest::newRow("depth buffer") << false << true;
+        QTest::newRow("smoothed lines") << true << false;
+    }
+
+    void recolouredFramesMatchAWholeFrameWithoutRedrawingTheImage()
+    {
+        QFETCH(bool, antialiasing);
+        QFETCH(bool, zBuffer);
+        // A serpentine whose lines never cross: where lines overlap, the recoloured ones are
+        // drawn over the others, as they would not be in a whole frame.
+        QStringList program{QStringLiteral("G1 X-30 Y-20 F500")};
+        for (int row = 0; row <= 20; ++row)
+            program << QStringLiteral("G1 X%1 Y%2").arg(row % 2 ? -30 : 30).arg(-20 + 2 * row)
+                    << QStringLiteral("G1 Y%1").arg(-18 + 2 * row);
+        ToolpathView job;
+        job.view.setAntialiasing(antialiasing);
+        job.view.setZBuffer(zBuffer);
+        QVERIFY(job.load(program));
+        paintAndRead(job.view);
+        const int builds = job.view.cachedImageBuildCount();
+        QCOMPARE(builds, 1);
+
+        // Half the path done, in three steps as a job marks it.
+        QVector<PathSegment> &list = job.segments.segmentList();
+        const int half = list.size() / 2;
+        for (int step = 1; step <= 3; ++step) {
+            QList<int> indexes;
+            for (int i = (step - 1) * half / 3; i < step * half / 3; ++i) {
+                list[i].done = true;
+                indexes << i;
+            }
+            job.drawer.updateSegments(indexes);
+            job.drawer.onTimerVertexUpdate();
+            paintAndRead(job.view);
+        }
+        const QImage composed = paintAndRead(job.view);
+        QCOMPARE(job.view.cachedImageBuildCount(), builds);
+
+        ToolpathView whole;
+        whole.view.setAntialiasing(antialiasing);
+        whole.view.setZBuffer(zBuffer);
+        QVERIFY(whole.load(program));
+        QVector<PathSegment> &wholeList = whole.segments.segmentList();
+        for (int i = 0; i < half / 3 * 3 && i < wholeList.size(); ++i)
+            wholeList[i].done = true;
+        whole.drawer.rebuildAll();
+        const QImage reference = paintAndRead(whole.view);
+        QVERIFY(countPixels(reference, near(drawnColor)) > 500);
+        if (antialiasing) {
+            // Smoothed lines blend their new colour over the old one at their edges, so the
+            // done lines show a little bolder; no old colour shows through them.
+            const int drawnExpected = countPixels(reference, near(drawnColor));
+            const int drawnShown = countPixels(composed, near(drawnColor));
+            QVERIFY2(drawnShown >= drawnExpected && drawnShown <= 3 * drawnExpected,
+                     qPrintable(QStringLiteral("%1 %2").arg(drawnShown).arg(drawnExpected)));
+            QVERIFY(countPixels(composed, near(normalColor)) <= countPixels(reference, near(normalColor)));
+        } else {
+            // Only the pixels where a done line meets the next one may show the other colour.
+            int differing = 0;
+            for (int y = 0; y < composed.height(); ++y)
+                for (int x = 0; x < composed.width(); ++x)
+                    differing += !near(QColor(reference.pixel(x, y)))(composed.pixel(x, y));
+            QVERIFY2(differing <= 8, qPrintable(QString::number(differing)));
+        }
+
+        // Another size needs a new image.
+        job.view.resize(380, 300);
+        paintAndRead(job.view);
+        QVERIFY(job.view.cachedImageBuildCount() > builds);
+    }
+
     void rasterShowsItsPixelsTheRightWayUp()
     {
         ToolpathView t;
