@@ -108,6 +108,7 @@ frmMain::frmMain(QWidget *parent)
     fillJogLists();
     ui->glwVisualizer->showIsometricView();
     loadToolSetterFile();
+    setupJobJournal();
 }
 
 // The form's size suits a large screen; on a laptop screen it would open partly off screen
@@ -265,6 +266,8 @@ void frmMain::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    if (jobRunning)
+        writeJournal(tr("the window was closed during the job"));
     timerProcessData.stop();
     releaseMotorsAndCloseLink();
     commands.clear();

@@ -72,6 +72,7 @@ void frmMain::beginJob(int startRow)
     // The row before the start counts as answered (it is skipped): were it the start row, the
     // reply to a restart command queued before it would pass for the answer to the last row.
     lastProcessedRow = qMax(0, startRow - 1);
+    startJournal(startRow);
     queueProgramLines();
 }
 
@@ -107,6 +108,8 @@ void frmMain::on_cmdFilePause_clicked(bool checked)
 
 void frmMain::on_cmdFileAbort_clicked()
 {
+    if (jobRunning)
+        writeJournal(tr("aborted by the operator"));
     abortPending = true;
     abortFollowUp.forget();
     resumeAfterHold = false;
@@ -247,6 +250,7 @@ void frmMain::followAbortOnReport(int state, const ControllerStatus &status)
 void frmMain::finishJob()
 {
     qDebug() << "job completed:" << nextJobRow << currentModel->rowCount() - 1;
+    journalJobDone();
     markCurrentSegmentDrawn();
     jobRunning = false;
     releaseToolChangeHold();
@@ -317,6 +321,7 @@ void frmMain::followJobOnReply(const CommandEntry &head)
     if (head.tableIndex >= 0) {
         markRowProcessed(head.tableIndex);
         lastProcessedRow = head.tableIndex;
+        journalRowAnswered();
     }
     if (taskbarProgress)
         taskbarProgress->setValue(lastProcessedRow);
@@ -460,6 +465,7 @@ void frmMain::stopJobOnFault(JobStopReason reason)
     QTimer::singleShot(0, this, [this, text] {
         QMessageBox::warning(this, QApplication::applicationDisplayName(), text);
     });
+    journalJobStopped(text.section(QLatin1Char('\n'), 0, 0));
 }
 
 int frmMain::lastAnsweredJobRow() const

@@ -45,6 +45,7 @@ void frmMain::forgetLostReplies()
 void frmMain::askAboutLostReplies(const RowsInDoubt &rows)
 {
     lostReplyQuestionOpen = true;
+    journalRowsInDoubt(rows.first);
     QTimer::singleShot(0, this, [this, rows] { showLostRepliesQuestion(rows); });
 }
 
