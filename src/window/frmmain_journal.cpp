@@ -257,6 +257,11 @@ void frmMain::resumeJournalledJob(int row)
         refuseResume(tr("Connect to the controller before you resume the job."));
         return;
     }
+    // Every row would be refused, and the machine's position may be lost with the alarm.
+    if (lastStatus == StateAlarm) {
+        refuseResume(tr("The controller is in Alarm: unlock it, or home the machine, before you resume."));
+        return;
+    }
     if (!showJournalledProgram(journal))
         return;
     if (row < 0 || row >= currentModel->rowCount() - 1) {
