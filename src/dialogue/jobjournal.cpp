@@ -290,7 +290,7 @@ QString offerText(const JobJournal &journal, FileCheck check, const QStringList 
                         .arg(resumeRow(journal) + 1)
                   : WindowTexts::tr("No row was certainly done. Resume from row %1.").arg(resumeRow(journal) + 1));
     lines << WindowTexts::tr("Stopped: %1, %2")
-                 .arg(journal.time.toLocalTime().toString(Qt::ISODate),
+                 .arg(journal.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
                       journal.stopReason.isEmpty() ? WindowTexts::tr("the program ended without a word (a crash or a "
                                                                      "power loss)")
                                                    : journal.stopReason);

@@ -210,7 +210,7 @@ private slots:
 
     void init()
     {
-        QFile::remove(JobJournalFile::defaultPath());
+        mirabel::test::forgetSavedSettings();
         newWindow();
     }
 
