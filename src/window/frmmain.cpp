@@ -123,6 +123,7 @@ frmMain::frmMain(QWidget *parent)
     fillJogLists();
     ui->glwVisualizer->showIsometricView();
     loadToolSetterFile();
+    setupJobJournal();
 }
 
 // The form's size suits a large screen; on a laptop screen it would open partly off screen
@@ -287,6 +288,8 @@ void frmMain::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    if (jobRunning)
+        writeJournal(tr("the window was closed during the job"));
     timerProcessData.stop();
     releaseMotorsAndCloseLink();
     commands.clear();

@@ -3,6 +3,7 @@
 #include "dialogue/commandqueue.h"
 #include "dialogue/jobrules.h"
 #include "dialogue/jogrules.h"
+#include "dialogue/jobjournal.h"
 #include "dialogue/lostreplies.h"
 #include "dialogue/resetwatch.h"
 #include "dialogue/manualcommands.h"
@@ -28,6 +29,7 @@
 #include <QBasicTimer>
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QPointer>
 #include <QSerialPort>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -43,6 +45,7 @@ class GcodeLoadPipeline;
 class QAbstractButton;
 class QAction;
 class QMenu;
+class QDialog;
 class QDoubleSpinBox;
 namespace ProgramFile {
 class LineSource;
@@ -389,6 +392,44 @@ private:
     int markedRowsLast = -1;
     int rowToScrollTo = -1;         // the last processed row, for autoscroll
 
+    // ---- Job journal and the way back into a stopped job (frmmain_journal.cpp)
+public:
+    // job-journal.json in the user's data folder.
+    QString journalPath() const { return jobJournalPath; }
+
+private:
+    void setupJobJournal();
+    bool jobIsJournalled() const;
+    void startJournal(int startRow);
+    // Writes the running job's journal now; a reason marks it stopped.
+    void writeJournal(const QString &stopReason);
+    QMap<QString, QVector3D> knownOffsets() const;
+    void journalRowAnswered();
+    void journalRowsInDoubt(int firstRow);
+    void journalJobDone();
+    void journalJobStopped(const QString &reason);
+    void followJournalOnControllerReady();
+    void followJournalOffsetsReply(const CommandEntry &head);
+    void offerJobRecovery(bool offsetsKnown);
+    void showRecoveryPrompt(const QString &text, bool resumable, int row);
+    void buildRecoveryPrompt();
+    void closeRecoveryPrompt();
+    void forgetJournal();
+    void resumeJournalledJob(int row);
+    bool showJournalledProgram(const JobJournal &journal);
+    void refuseResume(const QString &text);
+
+    QString jobJournalPath;
+    std::optional<JobJournal> runningJournal;   // the job's while it runs
+    std::optional<JobJournal> pendingJournal;   // one that did not end, offered back
+    JobRecovery::WriteThrottle journalThrottle;
+    QElapsedTimer journalClock;
+    QMap<QString, QVector3D> controllerOffsets; // of the controller's last "$#" reply
+    int journalFirstRowInDoubt = -1;            // replies were lost from this row on
+    bool recoveryAwaitsOffsets = false;
+    bool recoveryOfferDue = false;              // after a connect, or the reset that stopped a job
+    QPointer<QDialog> recoveryPrompt;
+
     // ---- Program files and editing (frmmain_program.cpp)
 public:
     // Parses the current model again and rebuilds the current drawer's segments; run after
@@ -423,6 +464,8 @@ private:
     void highlightSegmentsUpTo(int line);
     void placeSelectionMarker(int line);
     bool queueRestartPreamble(int startRow);
+    // Starts the job at startRow, after the restart commands when asked; false when it did not start.
+    bool sendFromLine(int startRow, bool withPreamble);
     void markRowsFromLine(int startRow);
     // The File menu and the unsaved-changes question save through these. Both return false
     // when nothing was saved, so the caller keeps the operator's edits.

@@ -81,6 +81,7 @@ void frmMain::beginJob(int startRow)
     const int passed = passRowsWithNothingToSend(startRow);
     if (passed >= startRow)
         lastProcessedRow = passed;
+    startJournal(startRow);
     queueProgramLines();
     if (passed >= startRow)
         continueJobAfterRow(false);
@@ -136,6 +137,8 @@ void frmMain::on_cmdFilePause_clicked(bool checked)
 
 void frmMain::on_cmdFileAbort_clicked()
 {
+    if (jobRunning)
+        writeJournal(tr("aborted by the operator"));
     abortPending = true;
     abortFollowUp.forget();
     resumeAfterHold = false;
@@ -277,6 +280,8 @@ void frmMain::followAbortOnReport(int state, const ControllerStatus &status)
 void frmMain::finishJob()
 {
     qCDebug(lcWindow) << "job completed:" << nextJobRow << currentModel->rowCount() - 1;
+    qCDebug(lcWindow) << "job completed:" << nextJobRow << currentModel->rowCount() - 1;
+    journalJobDone();
     markCurrentSegmentDrawn();
     jobRunning = false;
     releaseToolChangeHold();
@@ -351,6 +356,7 @@ void frmMain::followJobOnReply(const CommandEntry &head)
         lastProcessedRow = head.tableIndex;
         lastProcessedRow = std::max(lastProcessedRow, passRowsWithNothingToSend(head.tableIndex + 1));
         jobRowsDone = lastProcessedRow + 1;
+        journalRowAnswered();
     }
     if (taskbarProgress)
         taskbarProgress->setValue(lastProcessedRow);
@@ -501,6 +507,7 @@ void frmMain::stopJobOnFault(JobStopReason reason, int alarmNumber)
     QTimer::singleShot(0, this, [this, text] {
         QMessageBox::warning(this, QApplication::applicationDisplayName(), text);
     });
+    journalJobStopped(text.section(QLatin1Char('\n'), 0, 0));
 }
 
 int frmMain::lastAnsweredJobRow() const

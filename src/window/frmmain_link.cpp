@@ -143,6 +143,7 @@ bool frmMain::openSelectedLink()
 // interface, rather than keeping "Not connected".
 void frmMain::startDialogue()
 {
+    recoveryOfferDue = true;
     ui->txtStatus->setText(tr("Port opened"));
     ui->txtStatus->setStyleSheet(QStringLiteral("background-color: palette(button); color: palette(text);"));
     receivedLines.clear();

@@ -85,6 +85,7 @@ void frmMain::forgetLostReplies()
 void frmMain::askAboutLinkFault(LinkFault fault, const QString &reply, const RowsInDoubt &rows)
 {
     lostReplyQuestionOpen = true;
+    journalRowsInDoubt(rows.first);
     unmarkRowsInDoubt(rows);
     const QString text = fault == LinkFault::LostReplies
                              ? lostRepliesQuestionText(rows, currentModel->rowCount() - 1)

@@ -594,21 +594,26 @@ void frmMain::placeSelectionMarker(int line)
 
 void frmMain::onActSendFromLineTriggered()
 {
-    const int startRow = ui->tblProgram->currentIndex().row();
+    sendFromLine(ui->tblProgram->currentIndex().row(), m_settings->autoLine());
+}
+
+bool frmMain::sendFromLine(int startRow, bool withPreamble)
+{
     if (currentModel->rowCount() < 2)
-        return;
+        return false;
     // The empty last row has nothing to stream, and a job started there would never end.
     if (startRow < 0 || startRow >= currentModel->rowCount() - 1) {
         appendConsoleLine(tr("Select the program row to start from."));
-        return;
+        return false;
     }
     if (refuseJobStart())
-        return;
-    if (m_settings->autoLine() && !queueRestartPreamble(startRow))
-        return;
+        return false;
+    if (withPreamble && !queueRestartPreamble(startRow))
+        return false;
 
     markRowsFromLine(startRow);
     beginJob(startRow);
+    return true;
 }
 
 // Shows the commands that put the machine where the program stands at startRow and queues

@@ -41,6 +41,8 @@ void frmMain::beginControllerReset(int consoleIndex)
     sendControlPacket(softResetByte);
     resetWatch.resetSent(dialogueClock.elapsed());
 
+    if (jobRunning)
+        journalJobStopped(abortPending ? tr("aborted by the operator") : tr("the controller was reset during the job"));
     jobRunning = false;
     jobTransferred = true;
     nextJobRow = 0;
@@ -206,7 +208,9 @@ void frmMain::completeReply(const CommandEntry &head)
         controllerReady = true;
         parserStateRefresh = true;
         qCDebug(lcWindow) << "Reset complete";
+        followJournalOnControllerReady();
     }
+    followJournalOffsetsReply(head);
     followProgramEndReply(head);
     followCheckModeReply(head);
     followControllerSettingsReply(head);

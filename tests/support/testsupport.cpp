@@ -1,6 +1,7 @@
 #include "testsupport.h"
 
 #include "app/application.h"
+#include "dialogue/jobjournal.h"
 #include "handwheel/toolsetter.h"
 
 #include <QApplication>
@@ -52,6 +53,7 @@ QString settingsFilePath()
 void forgetSavedSettings()
 {
     QFile::remove(settingsFilePath());
+    QFile::remove(JobJournalFile::defaultPath());
 }
 
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs)

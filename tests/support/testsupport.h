@@ -23,8 +23,8 @@ QString isolatedApplicationFolder();
 // The settings file every window reads at construction and writes when it goes.
 QString settingsFilePath();
 
-// Removes the settings file, so that the next window starts from the defaults whatever the
-// previous one saved.
+// Removes the settings file and the job journal, so that the next window starts from the
+// defaults and offers no job back, whatever the previous one saved.
 void forgetSavedSettings();
 
 // Processes events until condition() holds or timeoutMs passes; returns the last result.
