@@ -147,7 +147,12 @@ private:
 
     bool jobEnded(int timeoutMs)
     {
-        return waitUntil([&] { return !jobRunning() && answerer->pendingAnswers() == 0; }, timeoutMs);
+        // Every end shows a box (the job done, its stop, or the question answered with Abort),
+        // and the job-done box comes up from the event loop after the job has ended.
+        return waitUntil([&] {
+            return !jobRunning() && answerer->pendingAnswers() == 0 && !boxesSeen.isEmpty()
+                   && !QApplication::activeModalWidget();
+        }, timeoutMs);
     }
 
     // The lines the controller received whole, the parser tick's queries left out.
