@@ -53,7 +53,6 @@ void frmMain::startJournal(int startRow)
     journal.unsavedEdits = programChanged;
     journal.compensated = currentModel == &compensatedModel;
     journal.startRow = startRow;
-    journal.lastCertainRow = startRow - 1 >= journal.startRow ? startRow - 1 : -1;
     runningJournal = journal;
     writeJournal(QString());
 }
