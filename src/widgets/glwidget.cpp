@@ -224,7 +224,7 @@ void GLWidget::timerEvent(QTimerEvent *event)
 
 bool GLWidget::frameDue() const
 {
-    return m_paintClock.nsecsElapsed() >= m_lastFrameStart + qint64(m_lastFrameCost / m_paintShare);
+    return m_paintClock.nsecsElapsed() >= nextFrameDueNs(m_lastFrameStart, m_lastFrameCost, m_paintShare);
 }
 
 void GLWidget::initializeGL()

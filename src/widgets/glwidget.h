@@ -50,6 +50,17 @@ public:
     // The largest share of the window thread's time that painting may take (1: no limit). A
     // frame that costs more waits until its cost is that share of the time since the last one.
     void setPaintShare(double share) { m_paintShare = std::clamp(share, 0.001, 1.0); }
+    // When the next frame may start (ns on the view's paint clock), given the last one.
+    static qint64 nextFrameDueNs(qint64 lastFrameStart, qint64 lastFrameCost, double paintShare)
+    {
+        return lastFrameStart + qint64(double(lastFrameCost) / std::clamp(paintShare, 0.001, 1.0));
+    }
+    struct FrameTiming
+    {
+        qint64 startNs = 0; // on the view's paint clock
+        qint64 costNs = 0;
+    };
+    FrameTiming lastFrameTiming() const { return {m_lastFrameStart, m_lastFrameCost}; }
     bool antialiasing() const { return m_antialiasing; }
     void setAntialiasing(bool on) { changeValue(m_antialiasing, on); }
     bool msaa() const { return m_msaa; }

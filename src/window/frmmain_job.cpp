@@ -280,7 +280,6 @@ void frmMain::followAbortOnReport(int state, const ControllerStatus &status)
 void frmMain::finishJob()
 {
     qCDebug(lcWindow) << "job completed:" << nextJobRow << currentModel->rowCount() - 1;
-    qCDebug(lcWindow) << "job completed:" << nextJobRow << currentModel->rowCount() - 1;
     journalJobDone();
     markCurrentSegmentDrawn();
     jobRunning = false;

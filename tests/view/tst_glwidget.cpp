@@ -6,7 +6,6 @@
 #include "drawers/origindrawer.h"
 #include "drawers/tooldrawer.h"
 
-#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QOpenGLTexture>
 #include <QSignalSpy>
@@ -135,31 +134,54 @@ private slots:
         QCOMPARE(view.camera().azimuth, 45.0);
     }
 
+    void nextFrameWaitsForTheShare_data()
+    {
+        QTest::addColumn<qint64>("start");
+        QTest::addColumn<qint64>("cost");
+        QTest::addColumn<double>("share");
+        QTest::addColumn<qint64>("due");
+        QTest::newRow("no limit: right after the frame") << qint64(1000) << qint64(10) << 1.0 << qint64(1010);
+        QTest::newRow("a tenth") << qint64(1000) << qint64(10) << 0.1 << qint64(1100);
+        QTest::newRow("a job's share of a 5 ms frame") << qint64(0) << qint64(5000000) << 0.005 << qint64(1000000000);
+        QTest::newRow("no share clamps to a thousandth") << qint64(0) << qint64(7) << 0.0 << qint64(7000);
+        QTest::newRow("more than all clamps to all") << qint64(5) << qint64(7) << 2.0 << qint64(12);
+    }
+
+    void nextFrameWaitsForTheShare()
+    {
+        QFETCH(qint64, start);
+        QFETCH(qint64, cost);
+        QFETCH(double, share);
+        QFETCH(qint64, due);
+        QCOMPARE(GLWidget::nextFrameDueNs(start, cost, share), due);
+    }
+
     // A frame that costs c waits until c is the share's part of the time since the last one,
-    // so a view that paints slowly leaves the window's thread to the job.
+    // so a view that paints slowly leaves the window's thread to the job. The bound is the
+    // view's own measured cost, so load on the machine only makes the wait longer.
     void costlyFramesWaitForTheirShareOfTheTime()
     {
         GLWidget view;
         QVERIFY(showPainting(view));
         int change = 0;
-        auto msUntilPainted = [&]() -> qint64 {
+        auto paintAChange = [&] {
             const int painted = view.paintedFrameCount();
-            QElapsedTimer clock;
-            clock.start();
             view.setBufferStateText(QString::number(++change));
-            return mirabel::test::waitUntil([&] { return view.paintedFrameCount() > painted; }, 30000)
-                ? clock.elapsed() : -1;
+            return mirabel::test::waitUntil([&] { return view.paintedFrameCount() > painted; }, 60000);
         };
-        QVERIFY(msUntilPainted() >= 0);
-        const qint64 free = msUntilPainted();
-
-        view.setPaintShare(0.005);
-        const qint64 limited = msUntilPainted();
-        QVERIFY2(limited > 4 * free, qPrintable(QStringLiteral("%1 ms, %2 ms without a limit").arg(limited).arg(free)));
+        QVERIFY(paintAChange());
+        const double share = 0.02;
+        view.setPaintShare(share);
+        QVERIFY(paintAChange());
+        const GLWidget::FrameTiming before = view.lastFrameTiming();
+        QVERIFY(paintAChange());
+        const GLWidget::FrameTiming after = view.lastFrameTiming();
+        QVERIFY2(after.startNs >= GLWidget::nextFrameDueNs(before.startNs, before.costNs, share),
+                 qPrintable(QStringLiteral("frame %1 ns after one of %2 ns")
+                                .arg(after.startNs - before.startNs).arg(before.costNs)));
 
         view.setPaintShare(1);
-        const qint64 freeAgain = msUntilPainted();
-        QVERIFY2(freeAgain >= 0 && freeAgain < limited / 2, qPrintable(QStringLiteral("%1 ms").arg(freeAgain)));
+        QVERIFY(paintAChange());
     }
 
     void rotatingStopsAnAnimation()
