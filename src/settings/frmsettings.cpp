@@ -424,6 +424,18 @@ void frmSettings::setUserCommands(int i, const QString &commands)
         field->setText(commands);
 }
 
+QString frmSettings::userCommandName(int i) const
+{
+    const auto *field = findChild<QLineEdit *>(QStringLiteral("txtUserCommandName%1").arg(i));
+    return field ? field->text() : QString();
+}
+
+void frmSettings::setUserCommandName(int i, const QString &name)
+{
+    if (auto *field = findChild<QLineEdit *>(QStringLiteral("txtUserCommandName%1").arg(i)))
+        field->setText(name);
+}
+
 int frmSettings::heightmapProbingFeed() const { return ui->txtHeightMapProbingFeed->value(); }
 void frmSettings::setHeightmapProbingFeed(int feed) { ui->txtHeightMapProbingFeed->setValue(feed); }
 

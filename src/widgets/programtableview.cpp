@@ -1,6 +1,7 @@
 #include "widgets/programtableview.h"
 
 #include <QKeyEvent>
+#include <QScrollBar>
 
 namespace {
 
@@ -15,6 +16,16 @@ bool typesText(const QKeyEvent *event)
 ProgramTableView::ProgramTableView(QWidget *parent)
     : QTableView(parent)
 {
+}
+
+// A cell whose start lies within the first screen's width is shown from the left edge: the
+// command column is wider than the table on a laptop, and following a job's rows scrolled
+// the row numbers out of sight.
+void ProgramTableView::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    QTableView::scrollTo(index, hint);
+    if (index.isValid() && columnViewportPosition(index.column()) + horizontalOffset() < viewport()->width())
+        horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
 }
 
 // A click on the selected cell edits it at once: the plain view waits for a possible double

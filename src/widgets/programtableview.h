@@ -13,6 +13,8 @@ class ProgramTableView : public QTableView
 public:
     explicit ProgramTableView(QWidget *parent = nullptr);
 
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+
 protected:
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
