@@ -8,7 +8,10 @@
 #include "testsupport.h"
 
 #include <QAbstractScrollArea>
+#include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
@@ -200,6 +203,63 @@ QStringList widgetsOffWindow(const QWidget *window)
     return off;
 }
 
+bool hasChinese(const QString &text)
+{
+    for (const QChar character : text) {
+        if (character.script() == QChar::Script_Han)
+            return true;
+    }
+    return false;
+}
+
+// The operator-facing texts of a widget: captions, titles, items, tips and placeholders.
+QStringList shownTexts(const QWidget *widget)
+{
+    QStringList texts{widget->toolTip()};
+    if (auto *label = qobject_cast<const QLabel *>(widget))
+        texts << label->text();
+    else if (auto *button = qobject_cast<const QAbstractButton *>(widget))
+        texts << button->text();
+    else if (auto *group = qobject_cast<const QGroupBox *>(widget))
+        texts << group->title();
+    else if (auto *edit = qobject_cast<const QLineEdit *>(widget))
+        texts << edit->placeholderText();
+    else if (auto *combo = qobject_cast<const QComboBox *>(widget)) {
+        for (int item = 0; item < combo->count(); ++item)
+            texts << combo->itemText(item);
+    } else if (auto *tabs = qobject_cast<const QTabWidget *>(widget)) {
+        for (int tab = 0; tab < tabs->count(); ++tab)
+            texts << tabs->tabText(tab) << tabs->tabToolTip(tab);
+    } else if (auto *list = qobject_cast<const QListWidget *>(widget)) {
+        for (int row = 0; row < list->count(); ++row)
+            texts << list->item(row)->text();
+    } else if (auto *view = qobject_cast<const QAbstractItemView *>(widget)) {
+        if (const QAbstractItemModel *model = view->model()) {
+            for (int column = 0; column < model->columnCount(); ++column)
+                texts << model->headerData(column, Qt::Horizontal).toString();
+        }
+    }
+    return texts;
+}
+
+// Visible widgets whose texts hold Chinese characters, with the text.
+QStringList chineseTexts(const QWidget *root)
+{
+    QStringList found;
+    QList<const QWidget *> widgets{root};
+    for (const QWidget *child : root->findChildren<QWidget *>())
+        widgets << child;
+    for (const QWidget *widget : widgets) {
+        if (!widget->isVisible())
+            continue;
+        for (const QString &text : shownTexts(widget)) {
+            if (hasChinese(text))
+                found << QStringLiteral("%1: %2").arg(widget->objectName(), text);
+        }
+    }
+    return found;
+}
+
 void saveShot(const QString &name)
 {
     const QString folder = qEnvironmentVariable("MIRABEL_SHOTS_DIR");
@@ -319,6 +379,36 @@ private slots:
         }
         enterHeightMapMode();
         expectNothingClipped(window.get());
+    }
+
+    // Under English nothing Chinese shows, on any tab, in heightmap mode, in the menus and in
+    // the settings dialog; the files keep their Chinese keys, which no operator reads here.
+    void englishWindowShowsNoChinese()
+    {
+        startWindow(QStringLiteral("en"));
+        QStringList found;
+        auto *tabs = findWidget<QTabWidget>(window.get(), "tabWidget");
+        for (int tab = 0; tab < tabs->count(); ++tab) {
+            tabs->setCurrentIndex(tab);
+            QApplication::processEvents();
+            found << chineseTexts(window.get());
+        }
+        for (const QAction *action : window->findChildren<QAction *>()) {
+            if (hasChinese(action->text()) || hasChinese(action->toolTip()))
+                found << QStringLiteral("action %1: %2").arg(action->objectName(), action->text());
+        }
+        if (hasChinese(window->windowTitle()))
+            found << QStringLiteral("window title: ") + window->windowTitle();
+        enterHeightMapMode();
+        QApplication::processEvents();
+        found << chineseTexts(window.get());
+        auto *dialog = window->findChild<frmSettings *>();
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        found << chineseTexts(dialog);
+        dialog->hide();
+        found.removeDuplicates();
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
     }
 
     void noSettingsTextIsClipped_data() { noTextIsClipped_data(); }
