@@ -38,7 +38,7 @@ const QString hugeListValue = QStringLiteral("@Variant(\\0\\0\\0\\xb\\x7f\\xff\\
 const QList<QPair<QString, QVariant>> &storedKeys()
 {
     static const QList<QPair<QString, QVariant>> keys = {
-        {"fontSize", "11"}, {"ignoreErrors", "true"}, {"autoLine", "false"}, {"useM6", "true"},
+        {"fontSize", "7"}, {"ignoreErrors", "true"}, {"autoLine", "false"}, {"useM6", "true"},
         {"useRotary", "true"}, {"toolDiameter", "2.5"}, {"toolLength", "20"}, {"antialiasing", "false"},
         {"msaa", "false"}, {"vsync", "true"}, {"zBuffer", "true"}, {"simplify", "true"},
         {"simplifyPrecision", "0.5"}, {"grayscaleSegments", "true"}, {"grayscaleSCode", "false"},
@@ -218,8 +218,8 @@ private slots:
                                           << "QWidget {font-size: 9pt}";
         QTest::newRow("font size huge") << QByteArray("fontSize=99999") << "fontSize" << "9";
         QTest::newRow("font size 999") << QByteArray("fontSize=999") << "styleSheet" << "QWidget {font-size: 9pt}";
-        QTest::newRow("font size above its range") << QByteArray("fontSize=13") << "fontSize" << "9";
-        QTest::newRow("font size largest") << QByteArray("fontSize=12") << "styleSheet" << "QWidget {font-size: 12pt}";
+        QTest::newRow("font size above its range") << QByteArray("fontSize=10") << "fontSize" << "9";
+        QTest::newRow("font size largest") << QByteArray("fontSize=9") << "styleSheet" << "QWidget {font-size: 9pt}";
         QTest::newRow("tool type beyond its items") << QByteArray("toolType=7") << "toolType" << "0";
         QTest::newRow("units negative") << QByteArray("units=-1") << "units" << "0";
         QTest::newRow("line width not a number") << QByteArray("lineWidth=nan") << "lineWidth" << "0";

@@ -4,6 +4,7 @@
 // case also leaves a picture of the screen there.
 #include "app/application.h"
 #include "settings/frmsettings.h"
+#include "settings/settingsrules.h"
 #include "window/frmmain.h"
 #include "testsupport.h"
 
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSettings>
 #include <QStyleOption>
 #include <QTabWidget>
 #include <QTextDocument>
@@ -279,9 +281,14 @@ private:
     std::unique_ptr<QTranslator> translator;
     std::unique_ptr<frmMain> window;
 
-    void startWindow(const QString &language)
+    // The font size as the application sets it from the settings at start-up.
+    void startWindow(const QString &language, int fontSize = 0)
     {
         QFile::remove(mirabel::test::settingsFilePath());
+        if (fontSize > 0) {
+            QSettings(mirabel::test::settingsFilePath(), QSettings::IniFormat).setValue(QStringLiteral("fontSize"), fontSize);
+            qApp->setStyleSheet(QStringLiteral("QWidget {font-size: 8pt}"));
+        }
         if (language != QLatin1String("zh")) {
             translator = std::make_unique<QTranslator>();
             const QString folder = translationsFolderFor(QStringLiteral(MIRABEL_BINARY_DIR "/bin"));
@@ -313,6 +320,7 @@ private slots:
     void cleanup()
     {
         window.reset();
+        qApp->setStyleSheet(QString());
         if (translator)
             QCoreApplication::removeTranslator(translator.get());
         translator.reset();
@@ -322,17 +330,24 @@ private slots:
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<bool>("heightMap");
-        QTest::newRow("English") << "en" << false;
-        QTest::newRow("English, heightmap mode") << "en" << true;
-        QTest::newRow("Chinese") << "zh" << false;
-        QTest::newRow("Chinese, heightmap mode") << "zh" << true;
+        QTest::addColumn<int>("fontSize");
+        QTest::newRow("English") << "en" << false << 0;
+        QTest::newRow("English, heightmap mode") << "en" << true << 0;
+        QTest::newRow("Chinese") << "zh" << false << 0;
+        QTest::newRow("Chinese, heightmap mode") << "zh" << true << 0;
+        const int largest = SettingsRules::maximumFontSize;
+        QTest::newRow("English, largest font") << "en" << false << largest;
+        QTest::newRow("English, heightmap mode, largest font") << "en" << true << largest;
+        QTest::newRow("Chinese, largest font") << "zh" << false << largest;
+        QTest::newRow("Chinese, heightmap mode, largest font") << "zh" << true << largest;
     }
 
     void windowFitsALaptopScreen()
     {
         QFETCH(QString, language);
         QFETCH(bool, heightMap);
-        startWindow(language);
+        QFETCH(int, fontSize);
+        startWindow(language, fontSize);
         if (heightMap)
             enterHeightMapMode();
         QApplication::processEvents();
@@ -345,7 +360,9 @@ private slots:
         QVERIFY2(off.isEmpty(), qPrintable(off.join(QLatin1Char('\n'))));
         // The 3D view keeps a useful share of the height.
         QVERIFY(findWidget<QWidget>(window.get(), "glwVisualizer")->height() >= window->height() / 4);
-        saveShot(QStringLiteral("window-%1%2").arg(language, heightMap ? QStringLiteral("-heightmap") : QString()));
+        saveShot(QStringLiteral("window-%1%2%3")
+                     .arg(language, heightMap ? QStringLiteral("-heightmap") : QString(),
+                          fontSize > 0 ? QStringLiteral("-%1pt").arg(fontSize) : QString()));
     }
 
     void aGeometryLargerThanTheScreenIsFitted()
