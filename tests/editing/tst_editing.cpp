@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -166,6 +167,19 @@ private slots:
         QVERIFY(!table()->verticalHeader()->isVisible());
         QVERIFY(!table()->isColumnHidden(0));
         QCOMPARE(model().data(model().index(0, 0)).toString(), QStringLiteral("1"));
+    }
+
+    // Following a row whose command cell is wider than the table (on a laptop) keeps the
+    // row numbers in sight; a cell further right is still scrolled to.
+    void followedRowKeepsItsNumberInSight()
+    {
+        openProgram(tenRows);
+        table()->setColumnWidth(GCodeTableModel::CommandColumn, table()->viewport()->width() * 2);
+        QScrollBar *scroll = table()->horizontalScrollBar();
+        table()->setCurrentIndex(model().index(8, GCodeTableModel::CommandColumn));
+        QCOMPARE(scroll->value(), scroll->minimum());
+        table()->setCurrentIndex(model().index(8, GCodeTableModel::ResponseColumn));
+        QVERIFY(scroll->value() > scroll->minimum());
     }
 
     void typingIntoTheLastRowAppendsARowAndAMove()
