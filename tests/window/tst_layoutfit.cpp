@@ -289,12 +289,11 @@ private:
             QSettings(mirabel::test::settingsFilePath(), QSettings::IniFormat).setValue(QStringLiteral("fontSize"), fontSize);
             qApp->setStyleSheet(QStringLiteral("QWidget {font-size: 8pt}"));
         }
-        if (language != QLatin1String("zh")) {
-            translator = std::make_unique<QTranslator>();
-            const QString folder = translationsFolderFor(QStringLiteral(MIRABEL_BINARY_DIR "/bin"));
-            QVERIFY(translator->load(folder + QStringLiteral("mirabel_") + language + QStringLiteral(".qm")));
-            QCoreApplication::installTranslator(translator.get());
-        }
+        // As the application does: Chinese gets the words of the texts written in English.
+        translator = std::make_unique<QTranslator>();
+        const QString folder = translationsFolderFor(QStringLiteral(MIRABEL_BINARY_DIR "/bin"));
+        QVERIFY(translator->load(folder + QStringLiteral("mirabel_") + language + QStringLiteral(".qm")));
+        QCoreApplication::installTranslator(translator.get());
         window = std::make_unique<frmMain>();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
