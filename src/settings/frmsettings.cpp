@@ -105,6 +105,11 @@ void frmSettings::showEvent(QShowEvent *event)
     if (!event->spontaneous())
         keepFieldValues();
     ui->scrollSettings->updateMinimumWidth();
+    // The page never scrolls sideways: the dialog is as wide as its widest section, or the
+    // sections' right-hand fields were cut off.
+    const QScrollArea *page = ui->scrollSettings;
+    ui->scrollSettings->setMinimumWidth(page->widget()->minimumWidth() + page->verticalScrollBar()->sizeHint().width()
+                                        + 2 * page->frameWidth());
 }
 
 // One category entry per section, in page order; the entry carries the section's name.

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
 #include <QStyleOption>
 #include <QTabWidget>
@@ -439,6 +440,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
         dialog->resize(dialog->size().boundedTo(QSize(laptopWidth, laptopHeight - desktopChrome)));
         expectNothingClipped(dialog);
+        // The page scrolls only up and down: nothing of a section may lie past its right edge.
+        auto *page = findWidget<QScrollArea>(dialog, "scrollSettings");
+        QVERIFY2(page->widget()->width() <= page->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(page->widget()->width()).arg(page->viewport()->width())));
+        QVERIFY(dialog->frameGeometry().right() < laptopWidth);
         saveShot(QStringLiteral("settings-%1").arg(language));
         dialog->hide();
     }
