@@ -417,29 +417,26 @@ void frmSettings::setZeroingMethod(ManualCommands::ZeroingMethod method)
     selectIndexOrFirst(ui->cboZeroingMethod, int(method));
 }
 
-QString frmSettings::userCommands(int i) const
+namespace {
+
+QString numberedFieldText(const QObject *dialog, const char *name, int i)
 {
-    const auto *field = findChild<QLineEdit *>(QStringLiteral("txtUserCommand%1").arg(i));
+    const auto *field = dialog->findChild<QLineEdit *>(QString::fromLatin1(name).arg(i));
     return field ? field->text() : QString();
 }
 
-void frmSettings::setUserCommands(int i, const QString &commands)
+void setNumberedFieldText(const QObject *dialog, const char *name, int i, const QString &text)
 {
-    if (auto *field = findChild<QLineEdit *>(QStringLiteral("txtUserCommand%1").arg(i)))
-        field->setText(commands);
+    if (auto *field = dialog->findChild<QLineEdit *>(QString::fromLatin1(name).arg(i)))
+        field->setText(text);
 }
 
-QString frmSettings::userCommandName(int i) const
-{
-    const auto *field = findChild<QLineEdit *>(QStringLiteral("txtUserCommandName%1").arg(i));
-    return field ? field->text() : QString();
-}
+} // namespace
 
-void frmSettings::setUserCommandName(int i, const QString &name)
-{
-    if (auto *field = findChild<QLineEdit *>(QStringLiteral("txtUserCommandName%1").arg(i)))
-        field->setText(name);
-}
+QString frmSettings::userCommands(int i) const { return numberedFieldText(this, "txtUserCommand%1", i); }
+void frmSettings::setUserCommands(int i, const QString &commands) { setNumberedFieldText(this, "txtUserCommand%1", i, commands); }
+QString frmSettings::userCommandName(int i) const { return numberedFieldText(this, "txtUserCommandName%1", i); }
+void frmSettings::setUserCommandName(int i, const QString &name) { setNumberedFieldText(this, "txtUserCommandName%1", i, name); }
 
 int frmSettings::heightmapProbingFeed() const { return ui->txtHeightMapProbingFeed->value(); }
 void frmSettings::setHeightmapProbingFeed(int feed) { ui->txtHeightMapProbingFeed->setValue(feed); }
