@@ -1,24 +1,26 @@
 #include "dialogue/statusreport.h"
 
+#include "dialogue/statecolours.h"
+
 #include <QCoreApplication>
 #include <QRegularExpression>
 
 namespace {
 
 const ControllerStateInfo stateTable[controllerStateCount] = {
-    {"Unknown", QT_TRANSLATE_NOOP("frmMain", "Unknown"), QT_TRANSLATE_NOOP("frmMain", "未知"), "red", "white"},
-    {"Idle", QT_TRANSLATE_NOOP("frmMain", "Idle"), QT_TRANSLATE_NOOP("frmMain", "空闲"), "palette(button)", "palette(text)"},
-    {"Alarm", QT_TRANSLATE_NOOP("frmMain", "Alarm"), QT_TRANSLATE_NOOP("frmMain", "报警"), "red", "white"},
-    {"Run", QT_TRANSLATE_NOOP("frmMain", "Run"), QT_TRANSLATE_NOOP("frmMain", "运行"), "lime", "black"},
-    {"Home", QT_TRANSLATE_NOOP("frmMain", "Home"), QT_TRANSLATE_NOOP("frmMain", "归位中"), "lime", "black"},
-    {"Hold:0", QT_TRANSLATE_NOOP("frmMain", "Hold"), QT_TRANSLATE_NOOP("frmMain", "进给保持"), "yellow", "black"},
-    {"Hold:1", QT_TRANSLATE_NOOP("frmMain", "Hold"), QT_TRANSLATE_NOOP("frmMain", "进给保持"), "yellow", "black"},
-    {"Queue", QT_TRANSLATE_NOOP("frmMain", "Queue"), QT_TRANSLATE_NOOP("frmMain", "队列"), "yellow", "black"},
-    {"Check", QT_TRANSLATE_NOOP("frmMain", "Check"), QT_TRANSLATE_NOOP("frmMain", "检查"), "palette(button)", "palette(text)"},
-    {"Door", QT_TRANSLATE_NOOP("frmMain", "Door"), QT_TRANSLATE_NOOP("frmMain", "安全门"), "red", "white"},
-    {"Jog", QT_TRANSLATE_NOOP("frmMain", "Jog"), QT_TRANSLATE_NOOP("frmMain", "手动进给"), "lime", "black"},
-    {"Dwell", QT_TRANSLATE_NOOP("frmMain", "Dwell"), QT_TRANSLATE_NOOP("frmMain", "Dwell"), "yellow", "black"},
-    {"Tool", QT_TRANSLATE_NOOP("frmMain", "Tool Change"), QT_TRANSLATE_NOOP("frmMain", "换刀"), "yellow", "black"},
+    {"Unknown", QT_TRANSLATE_NOOP("frmMain", "Unknown"), QT_TRANSLATE_NOOP("frmMain", "未知")},
+    {"Idle", QT_TRANSLATE_NOOP("frmMain", "Idle"), QT_TRANSLATE_NOOP("frmMain", "空闲")},
+    {"Alarm", QT_TRANSLATE_NOOP("frmMain", "Alarm"), QT_TRANSLATE_NOOP("frmMain", "报警")},
+    {"Run", QT_TRANSLATE_NOOP("frmMain", "Run"), QT_TRANSLATE_NOOP("frmMain", "运行")},
+    {"Home", QT_TRANSLATE_NOOP("frmMain", "Home"), QT_TRANSLATE_NOOP("frmMain", "归位中")},
+    {"Hold:0", QT_TRANSLATE_NOOP("frmMain", "Hold"), QT_TRANSLATE_NOOP("frmMain", "进给保持")},
+    {"Hold:1", QT_TRANSLATE_NOOP("frmMain", "Hold"), QT_TRANSLATE_NOOP("frmMain", "进给保持")},
+    {"Queue", QT_TRANSLATE_NOOP("frmMain", "Queue"), QT_TRANSLATE_NOOP("frmMain", "队列")},
+    {"Check", QT_TRANSLATE_NOOP("frmMain", "Check"), QT_TRANSLATE_NOOP("frmMain", "检查")},
+    {"Door", QT_TRANSLATE_NOOP("frmMain", "Door"), QT_TRANSLATE_NOOP("frmMain", "安全门")},
+    {"Jog", QT_TRANSLATE_NOOP("frmMain", "Jog"), QT_TRANSLATE_NOOP("frmMain", "手动进给")},
+    {"Dwell", QT_TRANSLATE_NOOP("frmMain", "Dwell"), QT_TRANSLATE_NOOP("frmMain", "Dwell")},
+    {"Tool", QT_TRANSLATE_NOOP("frmMain", "Tool Change"), QT_TRANSLATE_NOOP("frmMain", "换刀")},
 };
 
 // The field patterns, compiled once. Position fields come with three or five values.
@@ -141,9 +143,7 @@ QString statusStateText(int state)
 
 QString statusStyleSheet(int state)
 {
-    const ControllerStateInfo &info = controllerStateInfo(state);
-    return QStringLiteral("background-color: %1; color: %2;")
-        .arg(QLatin1String(info.backColor), QLatin1String(info.foreColor));
+    return StateColours::stateStyleSheet(state);
 }
 
 bool isHoldState(int state)

@@ -31,8 +31,6 @@ struct ControllerStateInfo
     const char *name;         // as reported by the controller
     const char *caption;      // for txtStatus, translatable
     const char *stateText;    // for new_txt_zhuangtai, translatable
-    const char *backColor;
-    const char *foreColor;
 };
 
 const ControllerStateInfo &controllerStateInfo(int state);

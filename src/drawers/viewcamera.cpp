@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 constexpr double degreesToRadians = 0.017453292519943295;
@@ -78,18 +79,32 @@ void ViewCamera::zoomStep(int wheelDelta, int px, int py, int width, int height)
     zoom = zoomOut ? zoom / 1.1 : zoom * 1.1;
 }
 
+// Every corner of the box is seen from the camera's angles: the distance is the least at
+// which each corner lies inside the frustum with the margin. The box seen from straight
+// above alone is not enough: from the side a tall program's Z extent is what must fit, and
+// corners nearer the camera than the centre look larger.
 void ViewCamera::fit(const QVector3D &minimum, const QVector3D &maximum, double aspect)
 {
     const QVector3D size = maximum - minimum;
-    const double halfZ = size.z() / 2.0;
-    const double dX = halfZ + size.x() / 2.0 * fitFactor / aspect;
-    const double dY = halfZ + size.y() / 2.0 * fitFactor;
-    distance = std::max(dX, dY);
-    if (distance == 0)
-        distance = emptyDistance;
-    centre = QVector3D(minimum.x() + size.x() / 2, float(minimum.z() + halfZ), -(minimum.y() + size.y() / 2));
+    centre = QVector3D(minimum.x() + size.x() / 2, minimum.z() + size.z() / 2, -(minimum.y() + size.y() / 2));
     panX = panY = 0;
     zoom = 1;
+    distance = 1;
+    const QMatrix4x4 eyeFrame = view();
+
+    double fitted = 0;
+    double nearest = -std::numeric_limits<double>::infinity();
+    for (int corner = 0; corner < 8; ++corner) {
+        const QVector3D point((corner & 1) ? maximum.x() : minimum.x(), (corner & 2) ? maximum.y() : minimum.y(),
+                              (corner & 4) ? maximum.z() : minimum.z());
+        const QVector3D seen = eyeFrame.map(point);
+        // How much nearer the camera than the centre, which lies 1 ahead of the eye.
+        const double towards = seen.z() + 1;
+        fitted = std::max({fitted, towards + std::abs(seen.y()) * fitFactor,
+                           towards + std::abs(seen.x()) * fitFactor / aspect});
+        nearest = std::max(nearest, towards);
+    }
+    distance = fitted > 0 ? std::max(fitted, nearest + nearPlane) : emptyDistance;
 }
 
 void ViewCamera::fitNothing()

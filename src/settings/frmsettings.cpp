@@ -105,6 +105,11 @@ void frmSettings::showEvent(QShowEvent *event)
     if (!event->spontaneous())
         keepFieldValues();
     ui->scrollSettings->updateMinimumWidth();
+    // The page never scrolls sideways: the dialog is as wide as its widest section, or the
+    // sections' right-hand fields were cut off.
+    const QScrollArea *page = ui->scrollSettings;
+    ui->scrollSettings->setMinimumWidth(page->widget()->minimumWidth() + page->verticalScrollBar()->sizeHint().width()
+                                        + 2 * page->frameWidth());
 }
 
 // One category entry per section, in page order; the entry carries the section's name.
@@ -412,17 +417,26 @@ void frmSettings::setZeroingMethod(ManualCommands::ZeroingMethod method)
     selectIndexOrFirst(ui->cboZeroingMethod, int(method));
 }
 
-QString frmSettings::userCommands(int i) const
+namespace {
+
+QString numberedFieldText(const QObject *dialog, const char *name, int i)
 {
-    const auto *field = findChild<QLineEdit *>(QStringLiteral("txtUserCommand%1").arg(i));
+    const auto *field = dialog->findChild<QLineEdit *>(QString::fromLatin1(name).arg(i));
     return field ? field->text() : QString();
 }
 
-void frmSettings::setUserCommands(int i, const QString &commands)
+void setNumberedFieldText(const QObject *dialog, const char *name, int i, const QString &text)
 {
-    if (auto *field = findChild<QLineEdit *>(QStringLiteral("txtUserCommand%1").arg(i)))
-        field->setText(commands);
+    if (auto *field = dialog->findChild<QLineEdit *>(QString::fromLatin1(name).arg(i)))
+        field->setText(text);
 }
+
+} // namespace
+
+QString frmSettings::userCommands(int i) const { return numberedFieldText(this, "txtUserCommand%1", i); }
+void frmSettings::setUserCommands(int i, const QString &commands) { setNumberedFieldText(this, "txtUserCommand%1", i, commands); }
+QString frmSettings::userCommandName(int i) const { return numberedFieldText(this, "txtUserCommandName%1", i); }
+void frmSettings::setUserCommandName(int i, const QString &name) { setNumberedFieldText(this, "txtUserCommandName%1", i, name); }
 
 int frmSettings::heightmapProbingFeed() const { return ui->txtHeightMapProbingFeed->value(); }
 void frmSettings::setHeightmapProbingFeed(int feed) { ui->txtHeightMapProbingFeed->setValue(feed); }

@@ -86,6 +86,9 @@ public:
     // ---- User commands, i = 0 … 3
     QString userCommands(int i) const;
     void setUserCommands(int i, const QString &commands);
+    // The caption of user command button i; empty keeps its number.
+    QString userCommandName(int i) const;
+    void setUserCommandName(int i, const QString &name);
 
     // ---- Heightmap
     int heightmapProbingFeed() const;

@@ -18,10 +18,11 @@ constexpr int maximumTypedNumber = 999;
 // The number text stands for, when it is a whole number in range; nothing otherwise.
 std::optional<int> typedNumber(const QString &text);
 
-// The font size in points: larger, the window outgrows a 1366 x 768 screen (at 999 points
-// it took gigabytes and the X server refused it), and the dialog to undo it is out of reach.
+// The font size in points: larger, the window outgrows a 1366 x 768 screen (at 10 points by
+// a few pixels, at 999 it took gigabytes and the X server refused it), and the dialog to
+// undo it is out of reach.
 constexpr int minimumFontSize = 6;
-constexpr int maximumFontSize = 12;
+constexpr int maximumFontSize = 9;
 std::optional<int> fontSize(const QString &text);
 
 // The sheet with every "font-size: N" given the new size; the unit after it is kept.

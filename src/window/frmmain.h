@@ -688,6 +688,7 @@ private:
     void showUserCommandCaptions();
     // The settings apply step: tips and enabled state of the user buttons.
     void applyUserCommandButtons();
+    void showUserCommandName(QAbstractButton *button, int index);
     void queueCommandList(const QString &text);
     ManualCommands::RestoreOrigin originToRestore() const;
     // Called once the controller is Idle after a reset, and before a job's first row.
@@ -740,6 +741,7 @@ private slots:
 
 private:
     void setupLayoutBehaviours();
+    void showAxisLetters();
     void keepWindowSizeAfterLayoutChange();
     QObject *layoutWatcher = nullptr;   // watches widgets of ui; gone before ui is
     void followPanelSplitterEvent(QEvent *event);

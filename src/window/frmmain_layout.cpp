@@ -3,6 +3,7 @@
 // program table, and auto-scroll given up when the operator scrolls the table in a job.
 #include "window/frmmain.h"
 #include "ui_frmmain.h"
+#include "widgets/axisletter.h"
 
 #include <QEvent>
 #include <QHeaderView>
@@ -65,6 +66,18 @@ void frmMain::setupLayoutBehaviours()
     ui->tblProgram->installEventFilter(layoutWatcher);
 
     ui->tblProgram->horizontalHeader()->setSectionResizeMode(GCodeTableModel::ResponseColumn, QHeaderView::Stretch);
+    showAxisLetters();
+}
+
+void frmMain::showAxisLetters()
+{
+    const QList<QPair<QWidget *, QString>> boxes = {
+        {ui->txtWPosX, QStringLiteral("X")}, {ui->txtWPosY, QStringLiteral("Y")}, {ui->txtWPosZ, QStringLiteral("Z")},
+        {ui->txtWPosA, QStringLiteral("A")}, {ui->txtWPosB, QStringLiteral("B")}, {ui->txtMPosX, QStringLiteral("X")},
+        {ui->txtMPosY, QStringLiteral("Y")}, {ui->txtMPosZ, QStringLiteral("Z")}, {ui->txtMPosA, QStringLiteral("A")},
+        {ui->txtMPosB, QStringLiteral("B")}};
+    for (const auto &box : boxes)
+        new AxisLetter(box.second, box.first);
 }
 
 // The console group with nothing but its title, margins, the gap and the command line.

@@ -454,7 +454,7 @@ void frmMain::showUserCommandCaptions()
 {
     for (QAbstractButton *button : findChildren<QAbstractButton *>()) {
         if (isUserCommandButton(button))
-            button->setText(m_settings->userCommands(userCommandIndex(button)));
+            showUserCommandName(button, userCommandIndex(button));
     }
 }
 
@@ -463,9 +463,32 @@ void frmMain::applyUserCommandButtons()
     for (QAbstractButton *button : findChildren<QAbstractButton *>()) {
         if (!isUserCommandButton(button))
             continue;
-        button->setToolTip(m_settings->userCommands(userCommandIndex(button)));
+        const int index = userCommandIndex(button);
+        button->setToolTip(m_settings->userCommands(index));
         button->setEnabled(!button->toolTip().isEmpty());
+        showUserCommandName(button, index);
     }
+}
+
+// A named button shows its name, as wide as the name needs up to a limit; without a name it
+// keeps its number.
+void frmMain::showUserCommandName(QAbstractButton *button, int index)
+{
+    constexpr int numberSize = 44;
+    constexpr int widestName = 140;
+    constexpr int padding = 14;
+    const QString name = m_settings->userCommandName(index).trimmed();
+    if (name.isEmpty()) {
+        button->setIcon(QIcon(QStringLiteral(":/images/num%1.png").arg(index + 1)));
+        button->setText(m_settings->userCommands(index));
+        button->setFixedSize(numberSize, numberSize);
+        return;
+    }
+    const QFontMetrics metrics = button->fontMetrics();
+    const QString shown = metrics.elidedText(name, Qt::ElideRight, widestName - padding);
+    button->setIcon(QIcon());
+    button->setText(shown);
+    button->setFixedSize(qBound(numberSize, metrics.horizontalAdvance(shown) + padding, widestName), numberSize);
 }
 
 // ---- Homing, zeroing, safe position, origin, coordinate systems

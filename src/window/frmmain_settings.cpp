@@ -32,6 +32,7 @@ void useSettingsFormat(QSettings &set)
 }
 
 const QString userCommandsKey = QStringLiteral("userCommands%1");
+const QString userCommandNameKey = QStringLiteral("userCommandName%1");
 
 // The user command buttons "cmdUser0" … and the index their name ends in.
 QList<QPair<QToolButton *, int>> userCommandButtons(const QWidget *window)
@@ -305,8 +306,10 @@ void frmMain::loadCommandSettings(const SettingsReader &read)
         read.text(QStringLiteral("touchCommand"), QStringLiteral("G21G91G38.2Z-30F80; G0Z1; G38.2Z-2F10")));
     m_settings->setSafePositionCommand(
         read.text(QStringLiteral("safePositionCommand"), QStringLiteral("G21G90; G53G0Z10")));
-    for (const auto &[button, i] : userCommandButtons(this))
+    for (const auto &[button, i] : userCommandButtons(this)) {
         m_settings->setUserCommands(i, read.text(userCommandsKey.arg(i)));
+        m_settings->setUserCommandName(i, read.text(userCommandNameKey.arg(i)));
+    }
 }
 
 // An empty or missing list leaves the selector's own items; the stored choice is found by
@@ -549,8 +552,10 @@ void frmMain::saveDialogSettings(QSettings &set) const
     set.setValue(QStringLiteral("autoCompletion"), s->autoCompletion());
     set.setValue(QStringLiteral("touchCommand"), s->touchCommand());
     set.setValue(QStringLiteral("safePositionCommand"), s->safePositionCommand());
-    for (const auto &[button, i] : userCommandButtons(this))
+    for (const auto &[button, i] : userCommandButtons(this)) {
         set.setValue(userCommandsKey.arg(i), s->userCommands(i));
+        set.setValue(userCommandNameKey.arg(i), s->userCommandName(i));
+    }
     for (const QString &name : s->colorNames())
         set.setValue(name, s->colorByName(name).name());
 }

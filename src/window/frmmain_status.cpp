@@ -3,6 +3,7 @@
 #include "window/frmmain.h"
 #include "ui_frmmain.h"
 
+#include "dialogue/statecolours.h"
 #include "dialogue/taskbarprogress.h"
 #include "link/machinelink.h"
 #include "settings/frmsettings.h"
@@ -21,8 +22,9 @@ void frmMain::fillStatusLists()
         statusNames << QString::fromLatin1(info.name);
         statusCaptions << statusCaption(state);
         statusStateTexts << statusStateText(state);
-        statusBackColors << QString::fromLatin1(info.backColor);
-        statusForeColors << QString::fromLatin1(info.foreColor);
+        const StateColours::Pair colours = StateColours::stateColours(state);
+        statusBackColors << colours.back.name();
+        statusForeColors << colours.fore.name();
     }
 }
 

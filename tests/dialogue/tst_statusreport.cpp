@@ -48,16 +48,16 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("stateText");
         QTest::addColumn<QString>("styleSheet");
-        QTest::newRow("Idle") << "Idle" << 1 << "Idle" << "空闲" << "background-color: palette(button); color: palette(text);";
-        QTest::newRow("Alarm") << "Alarm" << 2 << "Alarm" << "报警" << "background-color: red; color: white;";
+        QTest::newRow("Idle") << "Idle" << 1 << "Idle" << "空闲" << "background-color: #82b1ff; color: black;";
+        QTest::newRow("Alarm") << "Alarm" << 2 << "Alarm" << "报警" << "background-color: #d50000; color: white;";
         QTest::newRow("Run") << "Run" << 3 << "Run" << "运行" << "background-color: lime; color: black;";
         QTest::newRow("Hold:0") << "Hold:0" << 5 << "Hold" << "进给保持" << "background-color: yellow; color: black;";
         QTest::newRow("Hold:1") << "Hold:1" << 6 << "Hold" << "进给保持" << "background-color: yellow; color: black;";
-        QTest::newRow("Jog") << "Jog" << 10 << "Jog" << "手动进给" << "background-color: lime; color: black;";
-        QTest::newRow("Tool") << "Tool" << 12 << "Tool Change" << "换刀" << "background-color: yellow; color: black;";
-        QTest::newRow("door with sub-state is unknown") << "Door:1" << 0 << "Unknown" << "未知" << "background-color: red; color: white;";
-        QTest::newRow("Sleep is unknown") << "Sleep" << 0 << "Unknown" << "未知" << "background-color: red; color: white;";
-        QTest::newRow("names are case-sensitive") << "idle" << 0 << "Unknown" << "未知" << "background-color: red; color: white;";
+        QTest::newRow("Jog") << "Jog" << 10 << "Jog" << "手动进给" << "background-color: #00e676; color: black;";
+        QTest::newRow("Tool") << "Tool" << 12 << "Tool Change" << "换刀" << "background-color: #ff80ab; color: black;";
+        QTest::newRow("door with sub-state is unknown") << "Door:1" << 0 << "Unknown" << "未知" << "background-color: #795548; color: white;";
+        QTest::newRow("Sleep is unknown") << "Sleep" << 0 << "Unknown" << "未知" << "background-color: #795548; color: white;";
+        QTest::newRow("names are case-sensitive") << "idle" << 0 << "Unknown" << "未知" << "background-color: #795548; color: white;";
     }
 
     void stateTable()

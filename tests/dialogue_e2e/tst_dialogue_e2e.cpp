@@ -301,12 +301,12 @@ private slots:
                 << "运行" << "lime" << "5.250" << 4.75 << false << true << "PS: XZ / AS: S" << "F/S: 500 / 12000";
             QTest::newRow(prefix + "overrides without accessories stop the spindle")
                 << transport.second << "<Jog|MPos:0.500,2.000,3.000|FS:100,0|Ov:100,100,100>" << "Jog" << "手动进给"
-                << "lime" << "0.500" << 0.0 << false << false << "" << "F/S: 100 / 0";
+                << "#00e676" << "0.500" << 0.0 << false << false << "" << "F/S: 100 / 0";
             QTest::newRow(prefix + "door with a sub-state is unknown")
-                << transport.second << "<Door:1|MPos:1.000,2.000,3.000|FS:0,0>" << "Unknown" << "未知" << "red"
+                << transport.second << "<Door:1|MPos:1.000,2.000,3.000|FS:0,0>" << "Unknown" << "未知" << "#795548"
                 << "1.000" << 0.5 << false << false << "" << "F/S: 0 / 0";
             QTest::newRow(prefix + "alarm")
-                << transport.second << "<Alarm|MPos:1.000,2.000,3.000|FS:0,0>" << "Alarm" << "报警" << "red"
+                << transport.second << "<Alarm|MPos:1.000,2.000,3.000|FS:0,0>" << "Alarm" << "报警" << "#d50000"
                 << "1.000" << 0.5 << false << false << "" << "F/S: 0 / 0";
         }
     }

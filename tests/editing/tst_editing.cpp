@@ -14,6 +14,8 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -119,6 +121,65 @@ private slots:
         window->close();
         window.reset();
         answerer.reset();
+    }
+
+    // A click on the new empty row, which is already current after a Return, followed at once
+    // by "(": the table once took the key as a search for a row starting with it, jumped to
+    // the title row and overwrote it. After Insert the row number cell is current, and the
+    // typed line went nowhere.
+    void typedCommentGoesIntoTheRowTyped_data()
+    {
+        QTest::addColumn<int>("clickedRow");
+        QTest::addColumn<bool>("insertFirst");
+        QTest::addColumn<QStringList>("commands");
+        QStringList appended = QString::fromLatin1(tenRows).split('\n');
+        appended.insert(10, QStringLiteral("G1 X9"));
+        appended.insert(11, QStringLiteral("(note)"));
+        QStringList inserted = QString::fromLatin1(tenRows).split('\n');
+        inserted.insert(5, QStringLiteral("(note)"));
+        QTest::newRow("click on the new row after Return") << 11 << false << appended;
+        QTest::newRow("Insert after a click") << 5 << true << inserted;
+    }
+
+    void typedCommentGoesIntoTheRowTyped()
+    {
+        QFETCH(int, clickedRow);
+        QFETCH(bool, insertFirst);
+        QFETCH(QStringList, commands);
+        openProgram(tenRows);
+        if (!insertFirst)
+            typeIntoRow(10, QStringLiteral("G1 X9"));
+        const QPoint cell = table()->visualRect(model().index(clickedRow, GCodeTableModel::CommandColumn)).center();
+        QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, cell);
+        if (insertFirst)
+            QTest::keyClick(table(), Qt::Key_Insert);
+        // Each key goes where the keyboard sends it: to the widget with the focus at the time.
+        for (const QChar character : QStringLiteral("(note)"))
+            QTest::keyClick(QApplication::focusWidget(), character.toLatin1());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(this->commands(), commands);
+    }
+
+    // The "#" column numbers the rows; the view's own row header would show it twice.
+    void rowNumberShowsOnce()
+    {
+        openProgram(tenRows);
+        QVERIFY(!table()->verticalHeader()->isVisible());
+        QVERIFY(!table()->isColumnHidden(0));
+        QCOMPARE(model().data(model().index(0, 0)).toString(), QStringLiteral("1"));
+    }
+
+    // Following a row whose command cell is wider than the table (on a laptop) keeps the
+    // row numbers in sight; a cell further right is still scrolled to.
+    void followedRowKeepsItsNumberInSight()
+    {
+        openProgram(tenRows);
+        table()->setColumnWidth(GCodeTableModel::CommandColumn, table()->viewport()->width() * 2);
+        QScrollBar *scroll = table()->horizontalScrollBar();
+        table()->setCurrentIndex(model().index(8, GCodeTableModel::CommandColumn));
+        QCOMPARE(scroll->value(), scroll->minimum());
+        table()->setCurrentIndex(model().index(8, GCodeTableModel::ResponseColumn));
+        QVERIFY(scroll->value() > scroll->minimum());
     }
 
     void typingIntoTheLastRowAppendsARowAndAMove()

@@ -23,7 +23,9 @@
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QSlider>
+#include <QPushButton>
 #include <QSpinBox>
+#include <QToolButton>
 
 #include <memory>
 
@@ -540,6 +542,36 @@ private slots:
         QVERIFY(button("cmdUser0")->isEnabled());
         QVERIFY(!button("cmdUser1")->isEnabled());
         QCOMPARE(linesSentBy("cmdUser0"), (QByteArrayList{"G0 X1", "", "G0 Y2"}));
+    }
+
+    // A named button shows its name and keeps its commands as tool tip; a settings file
+    // without names keeps the numbered buttons.
+    void userCommandButtonsShowTheirNames()
+    {
+        {
+            QSettings file(mirabel::test::settingsFilePath(), QSettings::IniFormat);
+            file.setValue(QStringLiteral("userCommands0"), QStringLiteral("M3 S1000"));
+            file.setValue(QStringLiteral("userCommandName0"), QStringLiteral("Spindle on"));
+            file.setValue(QStringLiteral("userCommands1"), QStringLiteral("M5"));
+        }
+        openWindow();
+        auto *named = qobject_cast<QToolButton *>(button("cmdUser0"));
+        auto *numbered = qobject_cast<QToolButton *>(button("cmdUser1"));
+        QCOMPARE(named->text(), QStringLiteral("Spindle on"));
+        QVERIFY(named->icon().isNull());
+        QCOMPARE(named->toolTip(), QStringLiteral("M3 S1000"));
+        QVERIFY(named->width() >= named->fontMetrics().horizontalAdvance(named->text()));
+        QVERIFY(!numbered->icon().isNull());
+        QCOMPARE(numbered->size(), QSize(44, 44));
+        QCOMPARE(numbered->toolTip(), QStringLiteral("M5"));
+
+        // Renamed in the dialog, the button follows once the settings are applied.
+        settings()->setUserCommandName(1, QStringLiteral("Stop"));
+        settings()->setUserCommandName(0, QString());
+        QTest::mouseClick(widget<QPushButton>("btnHandwheel_2"), Qt::LeftButton);
+        QTest::mouseClick(settings()->findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+        QTRY_COMPARE(numbered->text(), QStringLiteral("Stop"));
+        QVERIFY(!named->icon().isNull());
     }
 
     void zeroingStoresTheOffsets()

@@ -1,6 +1,7 @@
 // The window speaks the operator's language: English words under an English locale and under
 // any locale without a translation of its own (German here), the source texts (Chinese
-// captions included) under a Chinese one, for which there is no translation file. CTest runs
+// captions included) under a Chinese one, whose translation file only gives the texts written
+// in English their Chinese words. CTest runs
 // this executable once under each of these locales.
 #include "app/application.h"
 #include "window/frmmain.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QSettings>
 #include <QLocale>
+#include <QMenu>
 #include <QPushButton>
 
 class tst_Translations : public QObject
@@ -40,12 +42,20 @@ private slots:
         QTest::newRow("handwheel key label") << "label_30" << "自定义1按键执行的G代码:" << "Custom key 1 G-code:";
     }
 
+    // Texts written in English read in Chinese under a Chinese locale.
+    void englishSourceTextsReadInChinese()
+    {
+        frmMain window;
+        const QString file = window.findChild<QMenu *>(QStringLiteral("menuFile"))->title();
+        QCOMPARE(file, m_language == QLatin1String("zh") ? QStringLiteral("文件(&F)") : QStringLiteral("&File"));
+    }
+
     void captionsFollowTheLocale()
     {
         QFETCH(QString, widgetName);
         QFETCH(QString, source);
         QFETCH(QString, english);
-        QCOMPARE(m_installed, m_language == QLatin1String("en"));
+        QCOMPARE(m_installed, m_language == QLatin1String("en") || m_language == QLatin1String("zh"));
 
         frmMain window;
         QObject *widget = window.findChild<QObject *>(widgetName);

@@ -70,9 +70,9 @@ private slots:
         QTest::addColumn<int>("size");   // 0: refused
         QTest::newRow("smallest") << "6" << 6;
         QTest::newRow("default") << "9" << 9;
-        QTest::newRow("largest") << "12" << 12;
+        QTest::newRow("largest") << "9" << 9;
         QTest::newRow("too small") << "5" << 0;
-        QTest::newRow("too large") << "13" << 0;
+        QTest::newRow("too large for a laptop screen") << "10" << 0;
         QTest::newRow("far too large") << "999" << 0;
         QTest::newRow("style sheet text") << "9pt} QWidget {color: red}" << 0;
     }

@@ -38,7 +38,7 @@ const QString hugeListValue = QStringLiteral("@Variant(\\0\\0\\0\\xb\\x7f\\xff\\
 const QList<QPair<QString, QVariant>> &storedKeys()
 {
     static const QList<QPair<QString, QVariant>> keys = {
-        {"fontSize", "11"}, {"ignoreErrors", "true"}, {"autoLine", "false"}, {"useM6", "true"},
+        {"fontSize", "7"}, {"ignoreErrors", "true"}, {"autoLine", "false"}, {"useM6", "true"},
         {"useRotary", "true"}, {"toolDiameter", "2.5"}, {"toolLength", "20"}, {"antialiasing", "false"},
         {"msaa", "false"}, {"vsync", "true"}, {"zBuffer", "true"}, {"simplify", "true"},
         {"simplifyPrecision", "0.5"}, {"grayscaleSegments", "true"}, {"grayscaleSCode", "false"},
@@ -55,7 +55,8 @@ const QList<QPair<QString, QVariant>> &storedKeys()
         {"ipaddress", "127.0.0.1"}, {"formSettingsSize", QSize(700, 600)}, {"keyboardControl", "true"},
         {"autoCompletion", "false"}, {"touchCommand", "G21G91G38.2Z-10F50"}, {"safePositionCommand", "G53G0Z-1"},
         {"userCommands0", "M3 S1000"}, {"userCommands1", "M5"}, {"userCommands2", "G0 X0 Y0"},
-        {"userCommands3", "$H"}, {"jogFeeds", QStringList{"10", "100", "1000", "", "1500"}},
+        {"userCommands3", "$H"}, {"userCommandName0", "Spindle on"}, {"userCommandName3", "Home all"},
+        {"jogFeeds", QStringList{"10", "100", "1000", "", "1500"}},
         {"ToolpathNormal", "#102030"},
         {"ToolpathDrawn", "#405060"}, {"ToolpathHighlight", "#708090"}, {"ToolpathZMovement", "#a0b0c0"},
         {"ToolpathStart", "#d0e0f0"}, {"ToolpathEnd", "#010203"}, {"VisualizerBackground", "#202020"},
@@ -217,8 +218,8 @@ private slots:
                                           << "QWidget {font-size: 9pt}";
         QTest::newRow("font size huge") << QByteArray("fontSize=99999") << "fontSize" << "9";
         QTest::newRow("font size 999") << QByteArray("fontSize=999") << "styleSheet" << "QWidget {font-size: 9pt}";
-        QTest::newRow("font size above its range") << QByteArray("fontSize=13") << "fontSize" << "9";
-        QTest::newRow("font size largest") << QByteArray("fontSize=12") << "styleSheet" << "QWidget {font-size: 12pt}";
+        QTest::newRow("font size above its range") << QByteArray("fontSize=10") << "fontSize" << "9";
+        QTest::newRow("font size largest") << QByteArray("fontSize=9") << "styleSheet" << "QWidget {font-size: 9pt}";
         QTest::newRow("tool type beyond its items") << QByteArray("toolType=7") << "toolType" << "0";
         QTest::newRow("units negative") << QByteArray("units=-1") << "units" << "0";
         QTest::newRow("line width not a number") << QByteArray("lineWidth=nan") << "lineWidth" << "0";

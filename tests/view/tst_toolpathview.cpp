@@ -71,6 +71,73 @@ private slots:
         QVERIFY(t.view.extentSize().x() > 18 && t.view.extentSize().x() < 19);
     }
 
+    // Fit from every standard view shows the whole toolpath: the extent's corners land
+    // inside the picture and nothing drawn touches its edges, in a square view and in the
+    // wide strip a laptop screen leaves the view. A tall tool change program seen from the
+    // side and a pocket seen at an angle once reached past the edges.
+    void fitShowsTheWholeProgram_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("corpus");
+        for (const char *example : {"pocket.nc", "square_arcs.nc", "raster.nc"})
+            QTest::newRow(example) << QString::fromLatin1(example) << false;
+        for (const char *program : {"gsender_fusion_sheeptile_m6_g18.nc", "lcnc_plasmatest_nwords_m06_crlf.ngc",
+                                    "pcb2gcode_slots_drill_g81_m6_inch.ngc", "ugs_pycam_shapeoko_calibration.ngc"})
+            QTest::newRow(program) << QString::fromLatin1(program) << true;
+    }
+
+    void fitShowsTheWholeProgram()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, corpus);
+        QString path = QStringLiteral(MIRABEL_SOURCE_DIR "/examples/") + file;
+        if (corpus) {
+            MIRABEL_REQUIRE_CORPUS_FILE(corpusPath, file);
+            path = corpusPath;
+        }
+        ToolpathView t;
+        t.view.setTargetFps(60); // the view turns one step a frame
+        QVERIFY(t.load(toolpath::readLines(path)));
+        const QVector3D low = t.drawer.extentMin();
+        const QVector3D high = t.drawer.extentMax();
+        QVERIFY(low.x() < high.x() || low.y() < high.y());
+
+        using ShowView = void (GLWidget::*)();
+        const QList<QPair<const char *, ShowView>> views = {{"top", &GLWidget::showTopView},
+                                                           {"isometric", &GLWidget::showIsometricView},
+                                                           {"front", &GLWidget::showFrontView},
+                                                           {"left", &GLWidget::showLeftView}};
+        for (const QSize size : {QSize(400, 300), QSize(915, 195)}) {
+            t.view.resize(size);
+            for (const auto &[name, show] : views) {
+                const QString where = QStringLiteral("%1 view, %2×%3").arg(QLatin1String(name)).arg(size.width()).arg(size.height());
+                (t.view.*show)();
+                QTRY_VERIFY(!t.view.animating());
+                t.view.fitToDrawable(&t.drawer);
+                for (int corner = 0; corner < 8; ++corner) {
+                    const QVector3D point((corner & 1) ? high.x() : low.x(), (corner & 2) ? high.y() : low.y(),
+                                          (corner & 4) ? high.z() : low.z());
+                    const QPoint pixel = toScreen(t.view, point);
+                    QVERIFY2(QRect(QPoint(0, 0), size).contains(pixel),
+                             qPrintable(QStringLiteral("%1: corner %2 at %3, %4").arg(where).arg(corner).arg(pixel.x()).arg(pixel.y())));
+                }
+                const QImage image = paintAndRead(t.view);
+                const QRect frame = image.rect();
+                const int painted = countPixels(image, [](QRgb pixel) { return !isBackground(pixel); });
+                const int onEdges = countPixels(image, [](QRgb pixel) { return !isBackground(pixel); },
+                                                QRect(frame.left(), frame.top(), frame.width(), 1))
+                                    + countPixels(image, [](QRgb pixel) { return !isBackground(pixel); },
+                                                  QRect(frame.left(), frame.bottom(), frame.width(), 1))
+                                    + countPixels(image, [](QRgb pixel) { return !isBackground(pixel); },
+                                                  QRect(frame.left(), frame.top(), 1, frame.height()))
+                                    + countPixels(image, [](QRgb pixel) { return !isBackground(pixel); },
+                                                  QRect(frame.right(), frame.top(), 1, frame.height()));
+                QVERIFY2(painted > 0, qPrintable(where));
+                QVERIFY2(onEdges == 0, qPrintable(QStringLiteral("%1: %2 pixels on the edges").arg(where).arg(onEdges)));
+            }
+        }
+    }
+
     void drawnSegmentsChangeColourAfterTheTimer()
     {
         ToolpathView t;

@@ -102,6 +102,50 @@ private slots:
         QVERIFY(camera.panY > 0);
     }
 
+    // From any angle every corner of the fitted box lies inside the picture, with the margin,
+    // and the nearest one to an edge is at the margin: the view is not farther than needed.
+    void fitShowsEveryCornerFromItsAngles_data()
+    {
+        QTest::addColumn<double>("elevation");
+        QTest::addColumn<double>("azimuth");
+        QTest::addColumn<double>("aspect");
+        QTest::addColumn<QVector3D>("maximum");
+        QTest::newRow("isometric, tall tool change") << 45.0 << 45.0 << 1.5 << QVector3D(20, 10, 50);
+        QTest::newRow("front, tall") << 0.0 << 0.0 << 4.7 << QVector3D(20, 10, 50);
+        QTest::newRow("left, deep") << 0.0 << 90.0 << 2.0 << QVector3D(200, 30, 5);
+        QTest::newRow("isometric, flat pocket in a laptop strip") << 45.0 << 45.0 << 4.7 << QVector3D(18.5, 10.5, 4.6);
+        QTest::newRow("top, wide") << 90.0 << 0.0 << 1.0 << QVector3D(100, 40, 10);
+        QTest::newRow("turned") << 30.0 << 300.0 << 0.8 << QVector3D(60, 60, 60);
+    }
+
+    void fitShowsEveryCornerFromItsAngles()
+    {
+        QFETCH(double, elevation);
+        QFETCH(double, azimuth);
+        QFETCH(double, aspect);
+        QFETCH(QVector3D, maximum);
+        const QVector3D minimum(0, 0, -1.6f);
+        ViewCamera camera;
+        camera.elevation = elevation;
+        camera.azimuth = azimuth;
+        camera.zoom = 2;
+        camera.fit(minimum, maximum, aspect);
+        QCOMPARE(camera.elevation, elevation);
+        QCOMPARE(camera.azimuth, azimuth);
+        const QMatrix4x4 toScreen = camera.projection(aspect) * camera.view();
+        double widest = 0;
+        for (int corner = 0; corner < 8; ++corner) {
+            const QVector3D point((corner & 1) ? maximum.x() : minimum.x(), (corner & 2) ? maximum.y() : minimum.y(),
+                                  (corner & 4) ? maximum.z() : minimum.z());
+            const QVector3D ndc = toScreen.map(point);
+            QVERIFY2(std::abs(ndc.x()) <= 1 / 1.3 + 1e-4 && std::abs(ndc.y()) <= 1 / 1.3 + 1e-4,
+                     qPrintable(QStringLiteral("corner %1 at %2, %3").arg(corner).arg(ndc.x()).arg(ndc.y())));
+            QVERIFY(ndc.z() > -1 && ndc.z() < 1);
+            widest = std::max({widest, double(std::abs(ndc.x())), double(std::abs(ndc.y()))});
+        }
+        QVERIFY2(widest > 1 / 1.3 - 1e-3, qPrintable(QString::number(widest)));
+    }
+
     void fitBacksOffToShowTheBox_data()
     {
         QTest::addColumn<QVector3D>("minimum");
@@ -127,13 +171,12 @@ private slots:
         ViewCamera camera;
         camera.zoom = 3;
         camera.panX = 0.2;
-        camera.elevation = 30;
         camera.fit(minimum, maximum, aspect);
-        QCOMPARE(camera.distance, distance);
+        QVERIFY2(qAbs(camera.distance - distance) < 1e-3, qPrintable(QString::number(camera.distance)));
         QCOMPARE(camera.centre, centre);
         QCOMPARE(camera.zoom, 1.0);
         QCOMPARE(camera.panX, 0.0);
-        QCOMPARE(camera.elevation, 30.0);
+        QCOMPARE(camera.elevation, 90.0);
     }
 };
 

@@ -4,11 +4,15 @@
 // case also leaves a picture of the screen there.
 #include "app/application.h"
 #include "settings/frmsettings.h"
+#include "settings/settingsrules.h"
 #include "window/frmmain.h"
 #include "testsupport.h"
 
 #include <QAbstractScrollArea>
+#include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
@@ -16,6 +20,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QSettings>
 #include <QStyleOption>
 #include <QTabWidget>
 #include <QTextDocument>
@@ -200,6 +206,63 @@ QStringList widgetsOffWindow(const QWidget *window)
     return off;
 }
 
+bool hasChinese(const QString &text)
+{
+    for (const QChar character : text) {
+        if (character.script() == QChar::Script_Han)
+            return true;
+    }
+    return false;
+}
+
+// The operator-facing texts of a widget: captions, titles, items, tips and placeholders.
+QStringList shownTexts(const QWidget *widget)
+{
+    QStringList texts{widget->toolTip()};
+    if (auto *label = qobject_cast<const QLabel *>(widget))
+        texts << label->text();
+    else if (auto *button = qobject_cast<const QAbstractButton *>(widget))
+        texts << button->text();
+    else if (auto *group = qobject_cast<const QGroupBox *>(widget))
+        texts << group->title();
+    else if (auto *edit = qobject_cast<const QLineEdit *>(widget))
+        texts << edit->placeholderText();
+    else if (auto *combo = qobject_cast<const QComboBox *>(widget)) {
+        for (int item = 0; item < combo->count(); ++item)
+            texts << combo->itemText(item);
+    } else if (auto *tabs = qobject_cast<const QTabWidget *>(widget)) {
+        for (int tab = 0; tab < tabs->count(); ++tab)
+            texts << tabs->tabText(tab) << tabs->tabToolTip(tab);
+    } else if (auto *list = qobject_cast<const QListWidget *>(widget)) {
+        for (int row = 0; row < list->count(); ++row)
+            texts << list->item(row)->text();
+    } else if (auto *view = qobject_cast<const QAbstractItemView *>(widget)) {
+        if (const QAbstractItemModel *model = view->model()) {
+            for (int column = 0; column < model->columnCount(); ++column)
+                texts << model->headerData(column, Qt::Horizontal).toString();
+        }
+    }
+    return texts;
+}
+
+// Visible widgets whose texts hold Chinese characters, with the text.
+QStringList chineseTexts(const QWidget *root)
+{
+    QStringList found;
+    QList<const QWidget *> widgets{root};
+    for (const QWidget *child : root->findChildren<QWidget *>())
+        widgets << child;
+    for (const QWidget *widget : widgets) {
+        if (!widget->isVisible())
+            continue;
+        for (const QString &text : shownTexts(widget)) {
+            if (hasChinese(text))
+                found << QStringLiteral("%1: %2").arg(widget->objectName(), text);
+        }
+    }
+    return found;
+}
+
 void saveShot(const QString &name)
 {
     const QString folder = qEnvironmentVariable("MIRABEL_SHOTS_DIR");
@@ -219,15 +282,19 @@ private:
     std::unique_ptr<QTranslator> translator;
     std::unique_ptr<frmMain> window;
 
-    void startWindow(const QString &language)
+    // The font size as the application sets it from the settings at start-up.
+    void startWindow(const QString &language, int fontSize = 0)
     {
         QFile::remove(mirabel::test::settingsFilePath());
-        if (language != QLatin1String("zh")) {
-            translator = std::make_unique<QTranslator>();
-            const QString folder = translationsFolderFor(QStringLiteral(MIRABEL_BINARY_DIR "/bin"));
-            QVERIFY(translator->load(folder + QStringLiteral("mirabel_") + language + QStringLiteral(".qm")));
-            QCoreApplication::installTranslator(translator.get());
+        if (fontSize > 0) {
+            QSettings(mirabel::test::settingsFilePath(), QSettings::IniFormat).setValue(QStringLiteral("fontSize"), fontSize);
+            qApp->setStyleSheet(QStringLiteral("QWidget {font-size: 8pt}"));
         }
+        // As the application does: Chinese gets the words of the texts written in English.
+        translator = std::make_unique<QTranslator>();
+        const QString folder = translationsFolderFor(QStringLiteral(MIRABEL_BINARY_DIR "/bin"));
+        QVERIFY(translator->load(folder + QStringLiteral("mirabel_") + language + QStringLiteral(".qm")));
+        QCoreApplication::installTranslator(translator.get());
         window = std::make_unique<frmMain>();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -253,6 +320,7 @@ private slots:
     void cleanup()
     {
         window.reset();
+        qApp->setStyleSheet(QString());
         if (translator)
             QCoreApplication::removeTranslator(translator.get());
         translator.reset();
@@ -262,17 +330,24 @@ private slots:
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<bool>("heightMap");
-        QTest::newRow("English") << "en" << false;
-        QTest::newRow("English, heightmap mode") << "en" << true;
-        QTest::newRow("Chinese") << "zh" << false;
-        QTest::newRow("Chinese, heightmap mode") << "zh" << true;
+        QTest::addColumn<int>("fontSize");
+        QTest::newRow("English") << "en" << false << 0;
+        QTest::newRow("English, heightmap mode") << "en" << true << 0;
+        QTest::newRow("Chinese") << "zh" << false << 0;
+        QTest::newRow("Chinese, heightmap mode") << "zh" << true << 0;
+        const int largest = SettingsRules::maximumFontSize;
+        QTest::newRow("English, largest font") << "en" << false << largest;
+        QTest::newRow("English, heightmap mode, largest font") << "en" << true << largest;
+        QTest::newRow("Chinese, largest font") << "zh" << false << largest;
+        QTest::newRow("Chinese, heightmap mode, largest font") << "zh" << true << largest;
     }
 
     void windowFitsALaptopScreen()
     {
         QFETCH(QString, language);
         QFETCH(bool, heightMap);
-        startWindow(language);
+        QFETCH(int, fontSize);
+        startWindow(language, fontSize);
         if (heightMap)
             enterHeightMapMode();
         QApplication::processEvents();
@@ -285,7 +360,9 @@ private slots:
         QVERIFY2(off.isEmpty(), qPrintable(off.join(QLatin1Char('\n'))));
         // The 3D view keeps a useful share of the height.
         QVERIFY(findWidget<QWidget>(window.get(), "glwVisualizer")->height() >= window->height() / 4);
-        saveShot(QStringLiteral("window-%1%2").arg(language, heightMap ? QStringLiteral("-heightmap") : QString()));
+        saveShot(QStringLiteral("window-%1%2%3")
+                     .arg(language, heightMap ? QStringLiteral("-heightmap") : QString(),
+                          fontSize > 0 ? QStringLiteral("-%1pt").arg(fontSize) : QString()));
     }
 
     void aGeometryLargerThanTheScreenIsFitted()
@@ -321,6 +398,36 @@ private slots:
         expectNothingClipped(window.get());
     }
 
+    // Under English nothing Chinese shows, on any tab, in heightmap mode, in the menus and in
+    // the settings dialog; the files keep their Chinese keys, which no operator reads here.
+    void englishWindowShowsNoChinese()
+    {
+        startWindow(QStringLiteral("en"));
+        QStringList found;
+        auto *tabs = findWidget<QTabWidget>(window.get(), "tabWidget");
+        for (int tab = 0; tab < tabs->count(); ++tab) {
+            tabs->setCurrentIndex(tab);
+            QApplication::processEvents();
+            found << chineseTexts(window.get());
+        }
+        for (const QAction *action : window->findChildren<QAction *>()) {
+            if (hasChinese(action->text()) || hasChinese(action->toolTip()))
+                found << QStringLiteral("action %1: %2").arg(action->objectName(), action->text());
+        }
+        if (hasChinese(window->windowTitle()))
+            found << QStringLiteral("window title: ") + window->windowTitle();
+        enterHeightMapMode();
+        QApplication::processEvents();
+        found << chineseTexts(window.get());
+        auto *dialog = window->findChild<frmSettings *>();
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        found << chineseTexts(dialog);
+        dialog->hide();
+        found.removeDuplicates();
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+    }
+
     void noSettingsTextIsClipped_data() { noTextIsClipped_data(); }
 
     void noSettingsTextIsClipped()
@@ -333,6 +440,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
         dialog->resize(dialog->size().boundedTo(QSize(laptopWidth, laptopHeight - desktopChrome)));
         expectNothingClipped(dialog);
+        // The page scrolls only up and down: nothing of a section may lie past its right edge.
+        auto *page = findWidget<QScrollArea>(dialog, "scrollSettings");
+        QVERIFY2(page->widget()->width() <= page->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(page->widget()->width()).arg(page->viewport()->width())));
+        QVERIFY(dialog->frameGeometry().right() < laptopWidth);
         saveShot(QStringLiteral("settings-%1").arg(language));
         dialog->hide();
     }

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -73,6 +74,35 @@ private slots:
     }
 
     void cleanup() { window.reset(); }
+
+    // Every position box names its axis inside its own edge, and a machine position's text
+    // starts clear of the letter.
+    void positionBoxesCarryTheirAxisLetters_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("letter");
+        for (const char *kind : {"WPos", "MPos"}) {
+            for (const char *axis : {"X", "Y", "Z", "A", "B"}) {
+                const QString name = QStringLiteral("txt%1%2").arg(QLatin1String(kind), QLatin1String(axis));
+                QTest::newRow(qPrintable(name)) << name << QString::fromLatin1(axis);
+            }
+        }
+    }
+
+    void positionBoxesCarryTheirAxisLetters()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, letter);
+        auto *shown = window->findChild<QWidget *>(box);
+        QVERIFY(shown);
+        auto *label = shown->findChild<QLabel *>(QStringLiteral("lbl") + box.mid(3));
+        QVERIFY(label);
+        QCOMPARE(label->text(), letter);
+        QVERIFY(label->isVisible());
+        QVERIFY(shown->rect().contains(label->geometry()));
+        if (auto *edit = qobject_cast<QLineEdit *>(shown))
+            QVERIFY(edit->textMargins().left() >= label->width());
+    }
 
     void everyAutoConnectedSlotFindsItsSignal()
     {
