@@ -22,6 +22,12 @@ std::optional<int> fontSize(const QString &text)
     return size && *size >= minimumFontSize && *size <= maximumFontSize ? size : std::nullopt;
 }
 
+std::optional<int> storedFontSize(const QString &text)
+{
+    const std::optional<int> size = typedNumber(text);
+    return size ? std::optional<int>(std::clamp(*size, minimumFontSize, maximumFontSize)) : std::nullopt;
+}
+
 QString withFontSize(const QString &styleSheet, int size)
 {
     static const QRegularExpression fontSize(QStringLiteral("font-size:\\s*\\d+"));

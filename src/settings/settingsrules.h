@@ -24,6 +24,9 @@ std::optional<int> typedNumber(const QString &text);
 constexpr int minimumFontSize = 6;
 constexpr int maximumFontSize = 9;
 std::optional<int> fontSize(const QString &text);
+// A stored size is brought into that range: files written when up to 12 points were offered
+// keep the largest size rather than fall back to the default.
+std::optional<int> storedFontSize(const QString &text);
 
 // The sheet with every "font-size: N" given the new size; the unit after it is kept.
 QString withFontSize(const QString &styleSheet, int size);

@@ -156,7 +156,7 @@ void frmMain::applyEarlyFontAndVsync()
     QSettings set(settingsReadName, QSettings::IniFormat);
     useSettingsFormat(set);
     const SettingsReader read(set);
-    if (const std::optional<int> size = SettingsRules::fontSize(read.text(QStringLiteral("fontSize"), QStringLiteral("8"))))
+    if (const std::optional<int> size = SettingsRules::storedFontSize(read.text(QStringLiteral("fontSize"), QStringLiteral("8"))))
         qApp->setStyleSheet(SettingsRules::withFontSize(qApp->styleSheet(), *size));
 
     QGLFormat format = QGLFormat::defaultFormat();
@@ -201,7 +201,7 @@ void frmMain::loadSettings()
 void frmMain::loadDialogSettings(const SettingsReader &read)
 {
     frmSettings *s = m_settings;
-    s->setFontSize(SettingsRules::fontSize(QString::number(read.integer(QStringLiteral("fontSize"), 9))).value_or(9));
+    s->setFontSize(SettingsRules::storedFontSize(QString::number(read.integer(QStringLiteral("fontSize"), 9))).value_or(9));
     s->setIgnoreErrors(read.boolean(QStringLiteral("ignoreErrors"), false));
     s->setAutoLine(read.boolean(QStringLiteral("autoLine"), true));
     s->setUseM6(read.boolean(QStringLiteral("useM6"), false));

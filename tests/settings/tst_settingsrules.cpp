@@ -83,6 +83,24 @@ private slots:
         QTEST(fontSize(text).value_or(0), "size");
     }
 
+    void storedFontSizes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("size");   // 0: the default is used
+        QTest::newRow("in range") << "7" << 7;
+        QTest::newRow("once offered") << "12" << 9;
+        QTest::newRow("far too large") << "999" << 9;
+        QTest::newRow("too small") << "1" << 6;
+        QTest::newRow("not a number") << "9pt} QWidget {color: red}" << 0;
+        QTest::newRow("beyond any typed number") << "100000" << 0;
+    }
+
+    void storedFontSizes()
+    {
+        QFETCH(QString, text);
+        QTEST(storedFontSize(text).value_or(0), "size");
+    }
+
     void fontSizeReplacesOnlyTheNumber()
     {
         QCOMPARE(withFontSize(QStringLiteral("QLabel {color: blue} QWidget {font-size:  8pt}"), 12),
