@@ -742,6 +742,7 @@ private slots:
 private:
     void setupLayoutBehaviours();
     void showAxisLetters();
+    void scrollFixedPlacedPages();
     void keepWindowSizeAfterLayoutChange();
     QObject *layoutWatcher = nullptr;   // watches widgets of ui; gone before ui is
     void followPanelSplitterEvent(QEvent *event);

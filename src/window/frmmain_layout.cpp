@@ -8,9 +8,11 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitterHandle>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <functional>
 
@@ -67,6 +69,7 @@ void frmMain::setupLayoutBehaviours()
 
     ui->tblProgram->horizontalHeader()->setSectionResizeMode(GCodeTableModel::ResponseColumn, QHeaderView::Stretch);
     showAxisLetters();
+    scrollFixedPlacedPages();
 }
 
 void frmMain::showAxisLetters()
@@ -78,6 +81,33 @@ void frmMain::showAxisLetters()
         {ui->txtMPosB, QStringLiteral("B")}};
     for (const auto &box : boxes)
         new AxisLetter(box.second, box.first);
+}
+
+// The tool setter and handwheel pages place their fields at fixed points: on a laptop screen,
+// and in heightmap mode's shorter tabs, the page is smaller than they reach, and the fields
+// were cut off. Their page now scrolls instead.
+void frmMain::scrollFixedPlacedPages()
+{
+    for (QWidget *page : {ui->tabToolSetter, ui->tabHandwheel}) {
+        auto *content = new QWidget;
+        QRect reach;
+        for (QWidget *field : page->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            reach |= field->geometry();
+            const bool hidden = field->isHidden();
+            field->setParent(content);
+            field->setVisible(!hidden);
+        }
+        const int margin = 10;
+        content->setMinimumSize(reach.right() + margin, reach.bottom() + margin);
+        auto *scroll = new QScrollArea(page);
+        scroll->setObjectName(page->objectName() + QStringLiteral("Scroll"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setWidget(content);
+        auto *layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(scroll);
+    }
 }
 
 // The console group with nothing but its title, margins, the gap and the command line.

@@ -206,6 +206,27 @@ QStringList widgetsOffWindow(const QWidget *window)
     return off;
 }
 
+// Visible widgets of a tab page that reach past the page (a scroll area's content may).
+QStringList widgetsCutByPage(const QWidget *page)
+{
+    QStringList cut;
+    for (const QWidget *widget : page->findChildren<QWidget *>()) {
+        if (!widget->isVisible() || insideScrolledContent(widget, page))
+            continue;
+        const QRect placed(widget->mapTo(page, QPoint(0, 0)), widget->size());
+        if (!page->rect().contains(placed))
+            cut << QStringLiteral("%1 at %2,%3 %4×%5 on a page of %6×%7")
+                       .arg(widget->objectName())
+                       .arg(placed.x())
+                       .arg(placed.y())
+                       .arg(placed.width())
+                       .arg(placed.height())
+                       .arg(page->width())
+                       .arg(page->height());
+    }
+    return cut;
+}
+
 bool hasChinese(const QString &text)
 {
     for (const QChar character : text) {
@@ -396,6 +417,25 @@ private slots:
         }
         enterHeightMapMode();
         expectNothingClipped(window.get());
+    }
+
+    void everyTabShowsItsFieldsWhole_data() { windowFitsALaptopScreen_data(); }
+
+    void everyTabShowsItsFieldsWhole()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, heightMap);
+        QFETCH(int, fontSize);
+        startWindow(language, fontSize);
+        if (heightMap)
+            enterHeightMapMode();
+        auto *tabs = findWidget<QTabWidget>(window.get(), "tabWidget");
+        for (int tab = 0; tab < tabs->count(); ++tab) {
+            tabs->setCurrentIndex(tab);
+            QApplication::processEvents();
+            const QStringList cut = widgetsCutByPage(tabs->currentWidget());
+            QVERIFY2(cut.isEmpty(), qPrintable(tabs->tabText(tab) + QLatin1String(": ") + cut.join(QLatin1Char('\n'))));
+        }
     }
 
     // Under English nothing Chinese shows, on any tab, in heightmap mode, in the menus and in
