@@ -236,7 +236,13 @@ public:
         return MachineLink::openSerial(controller.devicePath(), 115200);
     }
 
-    void writeLine(const QByteArray &bytes) { send(Pakt::CommandPacket, bytes); }
+    // Lines gathered to be written at once: bare on the plain link, each in its packet on the
+    // framed one.
+    void appendLine(QByteArray &lines, const QByteArray &bytes) const
+    {
+        lines += m_transport == FramedTcp ? Pakt::encodePacket(Pakt::CommandPacket, 0, bytes) : bytes;
+    }
+    void writeLines(const QByteArray &lines) { MachineLink::write(lines); }
     void requestStatus() { send(Pakt::ControlPacket, QByteArray(1, '?')); }
 
     QStringList readLines()
@@ -293,10 +299,14 @@ public:
     int bufferLength() const { return m_lists.bufferLength(); }
     int answered() const { return m_answered; }
 
+    // The lines of one pass leave in one write, as the window's sender writes them.
     void writeWhatFits()
     {
+        QByteArray lines;
         while (!m_lists.commandQueue().isEmpty() && m_lists.canSendNext(false))
-            m_link.writeLine(commandLineBytes(m_lists.moveNextToSent()));
+            m_link.appendLine(lines, commandLineBytes(m_lists.moveNextToSent()));
+        if (!lines.isEmpty())
+            m_link.writeLines(lines);
     }
 
     // Returns true once every line is answered.

@@ -56,9 +56,15 @@ void ToolChangePrompt::release()
 
 void ToolChangeTool::rowPassed(int row, const QString &command)
 {
+    // Every program row passes here: a row without a T or an M word (most of them) can name
+    // no tool and change none, and is not worth the expressions below.
+    if (!command.contains(QLatin1Char('T'), Qt::CaseInsensitive)
+        && !command.contains(QLatin1Char('M'), Qt::CaseInsensitive))
+        return;
     // A comment may name anything; only the words of the row count.
+    static const QRegularExpression comments(QStringLiteral("\\(.*?\\)|;.*$"));
     QString words = command.toUpper();
-    words.remove(QRegularExpression(QStringLiteral("\\(.*?\\)|;.*$")));
+    words.remove(comments);
     static const QRegularExpression toolWord(QStringLiteral("T\\s*(\\d+)"));
     const QRegularExpressionMatch match = toolWord.match(words);
     if (match.hasMatch())

@@ -143,8 +143,14 @@ qint64 write(const char *bytes, qint64 length)
 {
     LinkState &link = state();
     switch (link.linkInterface) {
-    case LinkInterface::Serial:
-        return link.serialPort.write(bytes, length);
+    case LinkInterface::Serial: {
+        const qint64 written = link.serialPort.write(bytes, length);
+        // Handed to the device now, as on the socket: left to the port's own write
+        // notification the line would wait a turn of the event loop, a round trip more per
+        // reply while the controller's buffer stands empty.
+        link.serialPort.flush();
+        return written;
+    }
     case LinkInterface::Ethernet: {
         const qint64 written = link.socket.write(bytes, length);
         if (written < 0)

@@ -2,19 +2,36 @@
 
 #include "link/machinelink.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 
 namespace Pakt {
 
+namespace {
+
+// Every packet in both directions is checked: a byte at a time from a table, not a bit.
+constexpr std::array<quint8, 256> crc8Table()
+{
+    std::array<quint8, 256> table{};
+    for (int value = 0; value < 256; ++value) {
+        quint8 crc = quint8(value);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x80) ? quint8((crc << 1) ^ 0x1D) : quint8(crc << 1);
+        table[size_t(value)] = crc;
+    }
+    return table;
+}
+
+constexpr std::array<quint8, 256> crc8Bytes = crc8Table();
+
+} // namespace
+
 quint8 crc8(const char *data, int length)
 {
     quint8 crc = 0xFF;
-    for (int i = 0; i < length; ++i) {
-        crc ^= quint8(data[i]);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 0x80) ? quint8((crc << 1) ^ 0x1D) : quint8(crc << 1);
-    }
+    for (int i = 0; i < length; ++i)
+        crc = crc8Bytes[quint8(crc ^ quint8(data[i]))];
     return crc ^ 0xFF;
 }
 

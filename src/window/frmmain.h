@@ -218,6 +218,8 @@ private:
     void writeCommandLine(const CommandEntry &entry);
     void writeLinkBytes(const QByteArray &bytes);
     void sendControlPacket(char byte);
+    // A status request now, unless one is still unanswered (its report is then on the way).
+    void requestStatusReportNow();
     int appendConsoleLine(const QString &text);
     void refreshBufferState();
 

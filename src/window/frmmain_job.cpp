@@ -379,6 +379,9 @@ void frmMain::continueJobAfterRow(bool programEnd)
         break;
     case AfterProcessedRow::Transferred:
         jobTransferred = true;
+        // The job's end is read from the next report: asked for now, not at the status tick,
+        // which in check mode comes only once a second.
+        requestStatusReportNow();
         break;
     case AfterProcessedRow::Nothing:
         break;

@@ -10,7 +10,6 @@
 
 #include <QDebug>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSerialPortInfo>
 
 namespace {
@@ -188,13 +187,18 @@ void frmMain::receiveFramedPackets()
     drainReceivedLines();
 }
 
+// Split by hand: an expression run over every packet cost more than handling its reply.
 void frmMain::consumePayload(const QString &payload)
 {
-    static const QRegularExpression lineBreaks(QStringLiteral("[\r\n]+"));
-    const QStringList lines = payload.split(lineBreaks, Qt::SkipEmptyParts);
-    for (const QString &line : lines) {
-        const QString trimmed = line.trimmed();
-        if (!trimmed.isEmpty())
-            receivedLines.append(trimmed);
+    const auto isLineBreak = [](QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n'); };
+    int start = 0;
+    while (start < payload.size()) {
+        int end = start;
+        while (end < payload.size() && !isLineBreak(payload.at(end)))
+            ++end;
+        const QStringRef line = payload.midRef(start, end - start).trimmed();
+        if (!line.isEmpty())
+            receivedLines.append(line.toString());
+        start = end + 1;
     }
 }

@@ -124,6 +124,14 @@ void frmMain::sendControlPacket(char byte)
         MachineLink::write(&byte, 1);
 }
 
+void frmMain::requestStatusReportNow()
+{
+    if (!MachineLink::isOpen() || !controllerReady || !statusPoll.statusAnswered())
+        return;
+    sendControlPacket('?');
+    statusPoll.requested(dialogueClock.elapsed());
+}
+
 void frmMain::on_cmdCommandSend_clicked()
 {
     const QString text = ui->cboCommand->currentText();

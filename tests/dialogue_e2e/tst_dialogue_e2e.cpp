@@ -517,6 +517,31 @@ private slots:
                  qPrintable(consoleLines().join(QLatin1Char('|'))));
     }
 
+    // One packet may carry several controller lines, whatever their line ends; blank ones and
+    // the spaces around a line are no part of a reply.
+    void framedPayloadOfSeveralLinesIsTakenLineByLine_data()
+    {
+        QTest::addColumn<QByteArray>("payload");
+        QTest::newRow("CR LF") << QByteArray("[VER:1.1h:]\r\n[OPT:V,15,128]\r\nok\r\n$N0=\r\nok");
+        QTest::newRow("LF") << QByteArray("[VER:1.1h:]\n[OPT:V,15,128]\nok\n$N0=\nok\n");
+        QTest::newRow("CR, blank lines, spaces") << QByteArray("\r\n[VER:1.1h:]\r\r\n  [OPT:V,15,128]\rok \n\n\t$N0=\rok\r\n");
+    }
+
+    void framedPayloadOfSeveralLinesIsTakenLineByLine()
+    {
+        QFETCH(QByteArray, payload);
+        connectTo(ScriptedController::LoopbackTcp);
+        controller->answerCommands = false;
+        typeCommand(QStringLiteral("$I"));
+        typeCommand(QStringLiteral("$N"));
+        QVERIFY(waitUntil([&]() { return controller->heldCommands() == 2; }));
+
+        controller->sendRaw(Pakt::encodePacket(Pakt::CommandPacket, 0, payload));
+        const QStringList answered{"$I < [VER:1.1h:]", "[OPT:V,15,128]", "ok", "$N < $N0=", "ok"};
+        QVERIFY2(waitUntil([&]() { return endsWithLines(consoleLines(), answered); }),
+                 qPrintable(consoleLines().join(QLatin1Char('|'))));
+    }
+
     void aClosedConnectionIsShown()
     {
         connectTo(ScriptedController::LoopbackTcp);

@@ -612,6 +612,39 @@ private slots:
         QVERIFY(waitUntil([&] { return reports.lastGaps(ReportTimes::Below, 500); }, 5000));
     }
 
+    // Check mode asks for a report only once a second; the job's end is read from a report
+    // asked for as soon as the last reply is in, not from the next of those.
+    void checkJobEndsOnTheReportAskedForAfterItsLastReply()
+    {
+        startController(ControllerFixture::Transport::Serial);
+        connectWindow();
+        if (!sim())
+            QSKIP("needs the virtual controller's report times");
+        QTest::mouseClick(widget<QCheckBox>("chkTestMode"), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return status() == QLatin1String("Check"); }, 10000));
+        loadProgram(shuttleProgram(10, 600));
+        answerer->answer(QMessageBox::Ok);
+
+        QElapsedTimer clock;
+        clock.start();
+        QList<qint64> reportTimes;
+        const QMetaObject::Connection recording = connect(sim(), &GrblSimulator::lineOut, [&](const QByteArray &line) {
+            if (line.startsWith('<'))
+                reportTimes << clock.elapsed();
+        });
+        // Sent just after a report of the status tick, whose next report is a second away.
+        QVERIFY(waitUntil([&] { return !reportTimes.isEmpty(); }, 5000));
+        const int reportsBeforeJob = reportTimes.size();
+        const int firstLineOfJob = sim()->receivedLines().size();
+        clickSend();
+        QVERIFY(waitForJobDone(20000));
+        disconnect(recording);
+        verifyStreamedWhole(firstLineOfJob);
+        QVERIFY(reportTimes.size() > reportsBeforeJob);
+        const qint64 sinceTickReport = reportTimes.at(reportsBeforeJob) - reportTimes.at(reportsBeforeJob - 1);
+        QVERIFY2(sinceTickReport < 500, qPrintable(QString::number(sinceTickReport)));
+    }
+
     void errorReplyAsksTheOperator_data()
     {
         QTest::addColumn<QString>("button");

@@ -4,11 +4,13 @@
 #include "link/pakt.h"
 #include "testsupport.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
@@ -57,6 +59,24 @@ public:
                 received.append(buffer, int(n));
             return received.size() >= count;
         }, 3000);
+        return received;
+    }
+
+    // The same without running the event loop: what the link handed to the device itself.
+    QByteArray receiveWithoutEvents(int count)
+    {
+        QByteArray received;
+        QElapsedTimer clock;
+        clock.start();
+        while (received.size() < count && clock.elapsed() < 3000) {
+            pollfd readable{m_master, POLLIN, 0};
+            if (::poll(&readable, 1, int(3000 - clock.elapsed())) <= 0)
+                continue;
+            char buffer[512];
+            const ssize_t n = ::read(m_master, buffer, sizeof buffer);
+            if (n > 0)
+                received.append(buffer, int(n));
+        }
         return received;
     }
 
@@ -144,6 +164,18 @@ private slots:
 
         MachineLink::close();
         QVERIFY(!MachineLink::isOpen());
+    }
+
+    // A reply frees room in the controller's buffer and the next line is written within the
+    // same pass: it must reach the device then, not when the event loop next turns.
+    void serialWriteReachesTheDeviceAtOnce()
+    {
+        PseudoTerminal terminal;
+        QVERIFY2(MachineLink::openSerial(terminal.name(), 115200), qPrintable(MachineLink::errorString()));
+        QCOMPARE(MachineLink::write(QByteArray("G1 X1\r")), qint64(6));
+        QCOMPARE(terminal.receiveWithoutEvents(6), QByteArray("G1 X1\r"));
+        QCOMPARE(MachineLink::write(QByteArray("G1 X2\rG1 X3\r")), qint64(12));
+        QCOMPARE(terminal.receiveWithoutEvents(12), QByteArray("G1 X2\rG1 X3\r"));
     }
 
     void serialPortThatCannotOpen()
