@@ -264,11 +264,13 @@ void BM_WindowLoadShortRows(benchmark::State &state)
     QApplication::processEvents();
     int rows = 0;
     qint64 peakKilobytes = 0;
+    qint64 emptyKilobytes = 0;
     double inspectorSeconds = 0;
     double windowSeconds = 0;
     for (auto _ : state) {
         emptyWindow(window);
         inspectorSeconds += runInspector(fileName).seconds;
+        emptyKilobytes = statusKilobytes("VmRSS:");
         resetPeakMemory();
         const double seconds = secondsOfDrop(window, fileName);
         view->repaint();
@@ -280,6 +282,7 @@ void BM_WindowLoadShortRows(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * rows);
     state.counters["rows"] = rows;
     state.counters["peak_resident_mb"] = peakKilobytes / 1024.0;
+    state.counters["empty_window_mb"] = emptyKilobytes / 1024.0;
     state.counters["per_inspector"] = inspectorSeconds > 0 ? windowSeconds / inspectorSeconds : 0;
 }
 
