@@ -5,8 +5,8 @@
 #include <cmath>
 
 // One straight drawable piece of the tool path, in millimetres in the machine frame.
-// Plain value: copied field by field. 48 bytes, since a program may have millions: the move's
-// values in single precision as the parser's points keep them, the flags in bits.
+// Plain value: copied field by field. 56 bytes, since a program may have millions: spindle
+// speed and dwell in single precision as the parser's points keep them, the flags in bits.
 struct PathSegment
 {
     PathSegment()
@@ -20,7 +20,7 @@ struct PathSegment
     int pathIndex = 0;
     // Position of the piece's first vertex in the toolpath drawer's buffer, -1 before drawing.
     int firstVertex = -1;
-    float feedRate = 0;
+    double feedRate = 0;
     float spindleSpeed = 0;
     float dwell = 0;
     qint8 plane = 0;
@@ -48,4 +48,4 @@ struct PathSegment
     bool passesThrough(const QVector3D &p) const;
 };
 
-static_assert(sizeof(PathSegment) == 48, "a segment is kept for every move of a program");
+static_assert(sizeof(PathSegment) == 56, "a segment is kept for every move of a program");

@@ -78,7 +78,7 @@ RestartPreamble buildRestartPreamble(const GcodeViewParse &view, const RestartRo
     const double modeFeed = last.metric ? feed.feedRate : feed.feedRate / 25.4;
 
     for (const double value : {spindle, double(target.x()), double(target.y()), double(target.z()), clearance,
-                               double(feed.feedRate), modeFeed}) {
+                               feed.feedRate, modeFeed}) {
         if (!std::isfinite(value)) {
             preamble.outcome = RestartPreamble::Outcome::NumberOutOfRange;
             return preamble;
