@@ -288,6 +288,8 @@ void BM_WindowLoadShortRows(benchmark::State &state)
 
 } // namespace
 
+// First, before the other programs are made and loaded: its peak is that of a fresh window.
+BENCHMARK(BM_WindowLoadShortRows)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_ReadLines)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_InspectorPipeline)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Inspector)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime()->Arg(programLines);
@@ -295,7 +297,6 @@ BENCHMARK(BM_Inspector)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManual
 BENCHMARK(BM_WindowLoad)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime()->Arg(programLines);
 // Ten million rows: the memory per row must stay what it is for one million.
 BENCHMARK(BM_WindowLoad)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime()->Arg(10 * programLines);
-BENCHMARK(BM_WindowLoadShortRows)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 int main(int argc, char **argv)
 {
@@ -306,10 +307,10 @@ int main(int argc, char **argv)
     QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
     initMirabelResources();
     setupApplication(app);
-    // Written before any timing starts.
-    programFile();
-    programFile(10 * programLines);
+    // Programs are written outside the timed parts (the loads and the inspector runs are
+    // timed by hand; the 10 M program is written when first asked for).
     shortRowsFile();
+    programFile();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;
