@@ -7,6 +7,7 @@
 // during the load, each per program row, and the peak of a 10 MB program of the shortest rows,
 // drawn once.
 #include "benchsupport.h"
+#include "../tests/support/shortrows.h"
 #include "app/application.h"
 #include "widgets/glwidget.h"
 #include "window/frmmain.h"
@@ -62,17 +63,6 @@ QByteArray windowProgram(int lines)
     return text;
 }
 
-// The most rows 10 MB can hold, each a move: one axis word of two characters a line.
-QByteArray shortRowsProgram(int bytes)
-{
-    static const char *const corners[] = {"X1\n", "Y1\n", "X0\n", "Y0\n"};
-    QByteArray text = "G1\n";
-    text.reserve(bytes);
-    for (int i = 0; text.size() + 3 <= bytes; ++i)
-        text += corners[i % 4];
-    return text;
-}
-
 QString writtenFile(const QString &name, const QByteArray &content)
 {
     static QTemporaryDir folder;
@@ -100,7 +90,7 @@ constexpr int shortRowsBytes = 10 * 1000 * 1000;
 
 const QString &shortRowsFile()
 {
-    static const QString fileName = writtenFile(QStringLiteral("short_rows.nc"), shortRowsProgram(shortRowsBytes));
+    static const QString fileName = writtenFile(QStringLiteral("short_rows.nc"), mirabel::test::shortMovingRows(shortRowsBytes));
     return fileName;
 }
 

@@ -6,6 +6,7 @@
 #include "modalanswerer.h"
 #include "tables/gcodetablemodel.h"
 #include "filesizecap.h"
+#include "shortrows.h"
 #include "testsupport.h"
 #include "widgets/glwidget.h"
 
@@ -128,17 +129,6 @@ QMimeData *textData(const QString &text)
     auto *data = new QMimeData;
     data->setText(text);
     return data;
-}
-
-// 10 MB of the shortest rows that move, each a corner of a 1 mm square.
-QByteArray shortMovingRows(int bytes)
-{
-    static const char *const corners[] = {"X1\n", "Y1\n", "X0\n", "Y0\n"};
-    QByteArray text = "G1\n";
-    text.reserve(bytes);
-    for (int i = 0; text.size() + 3 <= bytes; ++i)
-        text += corners[i % 4];
-    return text;
 }
 
 // A field of /proc/self/status or /proc/meminfo in kB, -1 when it cannot be read.
@@ -517,7 +507,7 @@ private slots:
         constexpr qint64 gigabyteKilobytes = 1024 * 1024;
         if (kilobytesOf(QStringLiteral("/proc/meminfo"), "MemAvailable") < 2 * gigabyteKilobytes)
             QSKIP("less than 2 GB of memory available");
-        const QString fileName = writeProgram("short.nc", shortMovingRows(10 * 1000 * 1000));
+        const QString fileName = writeProgram("short.nc", mirabel::test::shortMovingRows(10 * 1000 * 1000));
         auto *view = window->findChild<GLWidget *>(QStringLiteral("glwVisualizer"));
         if (!resetResidentPeak())
             QSKIP("the resident high-water mark cannot be reset here");
