@@ -1,11 +1,15 @@
-// The window's load of a program of 1 M lines (and of 10 M, for its memory per row) against two figures measured alongside on the
-// same file: reading its lines alone (the baseline) and the inspector's work (the shared load
-// pipeline, the view segments and the estimate, without a window). The window's load is the real one: the
-// file dropped on the main window, the program table model filled, the view parser built and
-// the table given its model back. Memory: the resident size the loaded program keeps and the
-// peak during the load, each per program row.
+// The window's load of a program of 1 M and of 10 M lines against figures measured alongside on
+// the same file: reading its lines alone (the baseline) and the inspector's work (the shared load
+// pipeline, the view segments and the estimate, without a window). The window's load is the real
+// one: the file dropped on the main window, the program table model filled, the view parser built
+// and the table given its model back; each load is timed against a run of the inspector on the
+// same file just before it. Memory: the resident size the loaded program keeps and the peak
+// during the load, each per program row, and the peak of a 10 MB program of the shortest rows,
+// drawn once.
 #include "benchsupport.h"
+#include "../tests/support/shortrows.h"
 #include "app/application.h"
+#include "widgets/glwidget.h"
 #include "window/frmmain.h"
 #include "parser/gcodeloadpipeline.h"
 #include "parser/gcodeviewparse.h"
@@ -25,6 +29,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 #include <malloc.h>
 #include <fstream>
@@ -58,14 +63,19 @@ QByteArray windowProgram(int lines)
     return text;
 }
 
-QString writtenProgram(const QString &name, int lines)
+QString writtenFile(const QString &name, const QByteArray &content)
 {
     static QTemporaryDir folder;
     const QString fileName = folder.filePath(name);
     QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(windowProgram(lines)) < 0)
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) < 0)
         qFatal("cannot write the benchmark program");
     return fileName;
+}
+
+QString writtenProgram(const QString &name, int lines)
+{
+    return writtenFile(name, windowProgram(lines));
 }
 
 const QString &programFile(int lines = programLines)
@@ -74,6 +84,14 @@ const QString &programFile(int lines = programLines)
     if (!fileNames.contains(lines))
         fileNames.insert(lines, writtenProgram(QStringLiteral("program_%1.nc").arg(lines), lines));
     return fileNames[lines];
+}
+
+constexpr int shortRowsBytes = 10 * 1000 * 1000;
+
+const QString &shortRowsFile()
+{
+    static const QString fileName = writtenFile(QStringLiteral("short_rows.nc"), mirabel::test::shortMovingRows(shortRowsBytes));
+    return fileName;
 }
 
 // Loaded between runs so that each run starts from a nearly empty program.
@@ -146,9 +164,10 @@ void BM_InspectorPipeline(benchmark::State &state)
 // The inspector itself, mirabel-gcode run on the file: the time the window's load is held to.
 void BM_Inspector(benchmark::State &state)
 {
+    const int lines = int(state.range(0));
     for (auto _ : state)
-        state.SetIterationTime(runInspector(programFile()).seconds);
-    state.SetItemsProcessed(state.iterations() * programLines);
+        state.SetIterationTime(runInspector(programFile(lines)).seconds);
+    state.SetItemsProcessed(state.iterations() * lines);
 }
 
 // Drags the file onto the window and drops it, as the operator does.
@@ -164,28 +183,47 @@ void dropFile(frmMain &window, const QString &fileName)
         qFatal("the window refused the program");
 }
 
+double secondsOfDrop(frmMain &window, const QString &fileName)
+{
+    const auto start = std::chrono::steady_clock::now();
+    dropFile(window, fileName);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Lets the window forget its program, and the allocator hand the pages back, so that the
+// next load starts from a nearly empty window.
+void emptyWindow(frmMain &window)
+{
+    dropFile(window, tinyProgramFile());
+    QApplication::processEvents();
+    malloc_trim(0);
+}
+
+// Each load is timed against a run of the inspector on the same file just before it, so that
+// the ratio holds however busy the shared machine is at the time.
 void BM_WindowLoad(benchmark::State &state)
 {
     const int lines = int(state.range(0));
+    const QString &fileName = programFile(lines);
     frmMain window;
     window.show();
     auto *table = window.findChild<QTableView *>(QStringLiteral("tblProgram"));
     int rows = 0;
     qint64 keptKilobytes = 0;
     qint64 peakKilobytes = 0;
+    double windowSeconds = 0;
+    double inspectorSeconds = 0;
     bool first = true;
     for (auto _ : state) {
-        state.PauseTiming();
-        dropFile(window, tinyProgramFile());
-        QApplication::processEvents();
-        malloc_trim(0);   // hand the last run's rows back, so they do not hide this run's
+        emptyWindow(window);
+        inspectorSeconds += runInspector(fileName).seconds;
         const qint64 before = statusKilobytes("VmRSS:");
         resetPeakMemory();
-        state.ResumeTiming();
 
-        dropFile(window, programFile(lines));
+        const double seconds = secondsOfDrop(window, fileName);
+        state.SetIterationTime(seconds);
+        windowSeconds += seconds;
 
-        state.PauseTiming();
         rows = table->model()->rowCount();
         // Memory is told by the first load only: later ones reuse pages the earlier program
         // freed but the allocator kept, which would hide part of what they take.
@@ -195,22 +233,60 @@ void BM_WindowLoad(benchmark::State &state)
             keptKilobytes = statusKilobytes("VmRSS:") - before;
             first = false;
         }
-        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * lines);
     state.counters["rows"] = rows;
     state.counters["kept_bytes_per_row"] = rows > 0 ? keptKilobytes * 1024.0 / rows : 0;
     state.counters["peak_bytes_per_row"] = rows > 0 ? peakKilobytes * 1024.0 / rows : 0;
+    state.counters["per_inspector"] = inspectorSeconds > 0 ? windowSeconds / inspectorSeconds : 0;
+}
+
+// 10 MB of the shortest rows that move: the peak resident size of the whole process (the
+// window, Qt and GL included) over the load and the view's first drawing of the path, what an
+// operator's window takes for that file.
+void BM_WindowLoadShortRows(benchmark::State &state)
+{
+    const QString &fileName = shortRowsFile();
+    frmMain window;
+    window.show();
+    auto *view = window.findChild<GLWidget *>(QStringLiteral("glwVisualizer"));
+    auto *table = window.findChild<QTableView *>(QStringLiteral("tblProgram"));
+    QApplication::processEvents();
+    int rows = 0;
+    qint64 peakKilobytes = 0;
+    qint64 emptyKilobytes = 0;
+    double inspectorSeconds = 0;
+    double windowSeconds = 0;
+    for (auto _ : state) {
+        emptyWindow(window);
+        inspectorSeconds += runInspector(fileName).seconds;
+        emptyKilobytes = statusKilobytes("VmRSS:");
+        resetPeakMemory();
+        const double seconds = secondsOfDrop(window, fileName);
+        view->repaint();
+        state.SetIterationTime(seconds);
+        windowSeconds += seconds;
+        rows = table->model()->rowCount();
+        peakKilobytes = qMax(peakKilobytes, statusKilobytes("VmHWM:"));
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
+    state.counters["rows"] = rows;
+    state.counters["peak_resident_mb"] = peakKilobytes / 1024.0;
+    state.counters["empty_window_mb"] = emptyKilobytes / 1024.0;
+    state.counters["per_inspector"] = inspectorSeconds > 0 ? windowSeconds / inspectorSeconds : 0;
 }
 
 } // namespace
 
+// First, before the other programs are made and loaded: its peak is that of a fresh window.
+BENCHMARK(BM_WindowLoadShortRows)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_ReadLines)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_InspectorPipeline)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Inspector)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
-BENCHMARK(BM_WindowLoad)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(programLines);
+BENCHMARK(BM_Inspector)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime()->Arg(programLines);
+BENCHMARK(BM_Inspector)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime()->Arg(10 * programLines);
+BENCHMARK(BM_WindowLoad)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime()->Arg(programLines);
 // Ten million rows: the memory per row must stay what it is for one million.
-BENCHMARK(BM_WindowLoad)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(10 * programLines);
+BENCHMARK(BM_WindowLoad)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime()->Arg(10 * programLines);
 
 int main(int argc, char **argv)
 {
@@ -221,6 +297,9 @@ int main(int argc, char **argv)
     QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
     initMirabelResources();
     setupApplication(app);
+    // Programs are written outside the timed parts (the loads and the inspector runs are
+    // timed by hand; the 10 M program is written when first asked for).
+    shortRowsFile();
     programFile();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

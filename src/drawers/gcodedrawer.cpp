@@ -20,6 +20,13 @@ bool isFinite(const QVector3D &point)
     return std::isfinite(point.x()) && std::isfinite(point.y()) && std::isfinite(point.z());
 }
 
+// A move that ends where it starts (a dwell, a repeated position) has nothing to draw, and a
+// program of millions of them would otherwise take two vertices each in memory and on the GL side.
+bool staysInPlace(const PathSegment &segment)
+{
+    return segment.start == segment.end;
+}
+
 // Segments of one kind may be merged into one line.
 int kindOf(const PathSegment &segment)
 {
@@ -231,6 +238,13 @@ bool GcodeDrawer::prepareVectors()
         PathSegment &first = segments[i];
         if (!isFinite(first.start) || !isFinite(first.end)) {
             first.firstVertex = -1;
+            ++i;
+            continue;
+        }
+        if (staysInPlace(first)) {
+            first.firstVertex = -1;
+            if (i == count - 1)
+                m_points.append(VertexData::point(flattened(first.end), endColor, m_pointSize));
             ++i;
             continue;
         }

@@ -7,6 +7,11 @@
 
 namespace {
 constexpr int vertexSize = int(sizeof(VertexData));
+// A software renderer keeps what it was given to draw until it has drawn it, some 130 bytes a
+// line vertex with Mesa's: a path of millions of lines drawn at once would take more memory than
+// the program itself. Drawn in parts, each finished before the next, it takes one part's worth.
+// Even, so that no line is split.
+constexpr int verticesPerDrawCall = 1 << 16;
 }
 
 ShaderDrawable::ShaderDrawable()
@@ -157,7 +162,11 @@ void ShaderDrawable::draw(QOpenGLShaderProgram *program)
     }
     if (!m_lines.isEmpty()) {
         glLineWidth(GLfloat(m_lineWidth));
-        glDrawArrays(GL_LINES, m_triangles.size(), m_lines.size());
+        for (int first = 0; first < m_lines.size(); first += verticesPerDrawCall) {
+            if (first > 0)
+                glFinish();
+            glDrawArrays(GL_LINES, m_triangles.size() + first, std::min(verticesPerDrawCall, m_lines.size() - first));
+        }
     }
     if (!m_points.isEmpty())
         glDrawArrays(GL_POINTS, m_triangles.size() + m_lines.size(), m_points.size());

@@ -73,7 +73,7 @@ RestartPreamble buildRestartPreamble(const GcodeViewParse &view, const RestartRo
     const QVector3D target = boundary <= lastIndex ? segments.at(boundary).start : segments.at(lastIndex).end;
     const PathSegment &last = segments.at(lastIndex);
     const PathSegment &feed = feedSegment(segments, lastIndex);
-    const double spindle = std::max(spindleSliderValue, last.spindleSpeed);
+    const double spindle = std::max(spindleSliderValue, double(last.spindleSpeed));
     const double clearance = clearanceHeight(segments, boundary, target.z());
     const double modeFeed = last.metric ? feed.feedRate : feed.feedRate / 25.4;
 

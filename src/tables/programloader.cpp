@@ -8,7 +8,8 @@ bool appendProgramRows(GCodeTableModel &model, ProgramFile::LineSource &lines,
                        GcodeLoadPipeline &pipeline, const std::function<bool(int taken)> &progress)
 {
     const int total = lines.lineCount();
-    model.reserveRows(total, lines.textSize());
+    // One more for the empty row a loaded program ends with: a full list would be copied whole.
+    model.reserveRows(total + 1, lines.textSize());
 
     QString line;
     QString command;

@@ -99,6 +99,32 @@ private slots:
         QCOMPARE(f.segments()[3].firstVertex, 0);
     }
 
+    // A dwell or a repeated position is a segment of its own for the table and the estimate, but
+    // nothing to draw; the end marker still stands at the program's end.
+    void movesThatStayInPlaceDrawNoLine()
+    {
+        Fixture f;
+        f.segments() = {segment({0, 0, 0}, {1, 0, 0}), segment({1, 0, 0}, {1, 0, 0}),
+                        segment({1, 0, 0}, {2, 0, 0}), segment({2, 0, 0}, {2, 0, 0})};
+        f.drawer.rebuildVertices();
+        QCOMPARE(f.drawer.lines().size(), 2);
+        QCOMPARE(f.drawer.lines()[0].position, QVector3D(1, 0, 0));
+        QCOMPARE(f.drawer.lines()[1].position, QVector3D(2, 0, 0));
+        QCOMPARE(f.segments()[1].firstVertex, -1);
+        QCOMPARE(f.segments()[2].firstVertex, 0);
+        QCOMPARE(f.segments()[3].firstVertex, -1);
+        QCOMPARE(f.drawer.points().size(), 2);
+        QCOMPARE(f.drawer.points()[1].position, QVector3D(2, 0, 0));
+        QCOMPARE(f.drawer.points()[1].color, rgb(Qt::yellow));
+
+        // Marked as passed, the segment that draws nothing recolours nothing.
+        f.segments()[1].done = true;
+        f.drawer.updateSegments({1});
+        f.drawer.rebuildVertices();
+        QCOMPARE(f.drawer.lines()[0].color, f.drawer.lines()[1].color);
+        QVERIFY(f.drawer.lines()[0].color != rgb(QColor(200, 200, 200)));
+    }
+
     void simplificationMergesShortRunsOfOneKind_data()
     {
         QTest::addColumn<QVector<PathSegment>>("segments");

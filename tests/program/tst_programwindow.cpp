@@ -6,6 +6,7 @@
 #include "modalanswerer.h"
 #include "tables/gcodetablemodel.h"
 #include "filesizecap.h"
+#include "shortrows.h"
 #include "testsupport.h"
 #include "widgets/glwidget.h"
 
@@ -23,6 +24,19 @@
 #include <QTextCodec>
 
 #include <memory>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MIRABEL_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define MIRABEL_ADDRESS_SANITIZER 1
+#endif
 
 using mirabel::test::FileDialogAnswerer;
 using mirabel::test::ModalAnswerer;
@@ -115,6 +129,30 @@ QMimeData *textData(const QString &text)
     auto *data = new QMimeData;
     data->setText(text);
     return data;
+}
+
+// A field of /proc/self/status or /proc/meminfo in kB, -1 when it cannot be read.
+qint64 kilobytesOf(const QString &fileName, const QByteArray &field)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// Lets the resident high-water mark start again from the current size; false where the
+// kernel does not allow it.
+bool resetResidentPeak()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);   // what earlier tests freed goes back, so it counts for none of this test
+#endif
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
 }
 
 } // namespace
@@ -456,6 +494,30 @@ private slots:
         QCOMPARE(settings.value("recentFiles").toStringList(),
                  (QStringList{paths.at(0), paths.at(3), paths.at(4), paths.at(5), paths.at(6)}));
         QCOMPARE(settings.value("lastFolder").toString(), QDir::homePath());
+    }
+
+    // Every row of such a program is a move with a segment and a drawn line of its own, the most
+    // a file of 10 MB can ask of the window: the whole window stays within 1 GB, Qt and GL
+    // included, over the load and the first drawing of the path.
+    void tenMegabytesOfShortRowsStayWithinOneGigabyte()
+    {
+#ifdef MIRABEL_ADDRESS_SANITIZER
+        QSKIP("the address sanitizer's own memory would be counted");
+#endif
+        constexpr qint64 gigabyteKilobytes = 1024 * 1024;
+        if (kilobytesOf(QStringLiteral("/proc/meminfo"), "MemAvailable") < 2 * gigabyteKilobytes)
+            QSKIP("less than 2 GB of memory available");
+        const QString fileName = writeProgram("short.nc", mirabel::test::shortMovingRows(10 * 1000 * 1000));
+        auto *view = window->findChild<GLWidget *>(QStringLiteral("glwVisualizer"));
+        if (!resetResidentPeak())
+            QSKIP("the resident high-water mark cannot be reset here");
+
+        QVERIFY(drop(filesData({fileName})));
+        view->repaint();
+
+        const qint64 peak = kilobytesOf(QStringLiteral("/proc/self/status"), "VmHWM");
+        QCOMPARE(model().rowCount(), 3333333 + 1);
+        QVERIFY2(peak > 0 && peak < gigabyteKilobytes, qPrintable(QStringLiteral("peak %1 MB").arg(peak / 1024)));
     }
 
     void realProgramOfTheCorpus()
