@@ -17,6 +17,7 @@
 #include "tables/programfile.h"
 
 #include <QApplication>
+#include <QStandardPaths>
 #include <QDropEvent>
 #include <QFile>
 #include <QLoggingCategory>
@@ -297,6 +298,9 @@ int main(int argc, char **argv)
     QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
     initMirabelResources();
     setupApplication(app);
+    // Every run starts from the default window: a size saved by an earlier run would change
+    // what the view costs, and the memory figures with it.
+    QFile::remove(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/settings.ini"));
     // Programs are written outside the timed parts (the loads and the inspector runs are
     // timed by hand; the 10 M program is written when first asked for).
     shortRowsFile();
