@@ -323,6 +323,17 @@ private:
         QVERIFY(waitUntil([&] { return window->size() == QSize(laptopWidth, laptopHeight - desktopChrome); }, 2000));
     }
 
+    // The window as the row of windowFitsALaptopScreen_data() asks for it.
+    void startWindowFromRow()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, heightMap);
+        QFETCH(int, fontSize);
+        startWindow(language, fontSize);
+        if (heightMap)
+            enterHeightMapMode();
+    }
+
     void enterHeightMapMode()
     {
         window->openStartupFile(QStringLiteral(MIRABEL_SOURCE_DIR "/examples/square_arcs.nc"));
@@ -368,9 +379,7 @@ private slots:
         QFETCH(QString, language);
         QFETCH(bool, heightMap);
         QFETCH(int, fontSize);
-        startWindow(language, fontSize);
-        if (heightMap)
-            enterHeightMapMode();
+        startWindowFromRow();
         QApplication::processEvents();
         // The layout's own minimum, which it enforces on the window, and the size kept.
         const QSize minimum = window->layout()->totalMinimumSize();
@@ -423,12 +432,7 @@ private slots:
 
     void everyTabShowsItsFieldsWhole()
     {
-        QFETCH(QString, language);
-        QFETCH(bool, heightMap);
-        QFETCH(int, fontSize);
-        startWindow(language, fontSize);
-        if (heightMap)
-            enterHeightMapMode();
+        startWindowFromRow();
         auto *tabs = findWidget<QTabWidget>(window.get(), "tabWidget");
         for (int tab = 0; tab < tabs->count(); ++tab) {
             tabs->setCurrentIndex(tab);
