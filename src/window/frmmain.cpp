@@ -24,8 +24,10 @@
 
 namespace {
 
-// The share of the window thread's time the view may paint while a job streams.
+// The share of the window thread's time the view may paint while a job streams. A check-mode
+// job moves nothing: only its passed lines change colour, and the run is over in seconds.
 constexpr double jobPaintShare = 0.15;
+constexpr double checkJobPaintShare = 0.03;
 
 } // namespace
 
@@ -342,7 +344,7 @@ void frmMain::updateControlsState()
     ui->chkTestMode->setEnabled(open && !job);
     // While the view paints, no reply is read and no line written; a job of short moves can
     // drain the controller's buffer in milliseconds, so a slow view paints less often then.
-    ui->glwVisualizer->setPaintShare(job ? jobPaintShare : 1.0);
+    ui->glwVisualizer->setPaintShare(!job ? 1.0 : ui->chkTestMode->isChecked() ? checkJobPaintShare : jobPaintShare);
     updateToolSetterControls();
     updateControllerSettingsControls();
 
