@@ -11,6 +11,32 @@ constexpr double minimumFeed = 1.0; // mm/min: the slowest the controller plans
 constexpr double unlimited = 1e300;
 } // namespace
 
+namespace {
+std::size_t ringSlots(int capacity)
+{
+    std::size_t slots = 1;
+    while (slots < std::size_t(std::max(capacity, 1)))
+        slots *= 2;
+    return slots;
+}
+} // namespace
+
+LookAheadPlanner::LookAheadPlanner(int capacity)
+    : m_capacity(capacity), m_ring(ringSlots(capacity)), m_mask(m_ring.size() - 1)
+{
+}
+
+// Only a caller that pushes past the capacity gets here; the blocks keep their order.
+void LookAheadPlanner::grow()
+{
+    std::vector<PlannedBlock> ring(m_ring.size() * 2);
+    for (std::size_t i = 0; i < m_count; ++i)
+        ring[i] = at(i);
+    m_ring.swap(ring);
+    m_mask = m_ring.size() - 1;
+    m_head = 0;
+}
+
 double LookAheadPlanner::axisLimited(const Axes &perAxis, const Axes &unit) const
 {
     double limit = unlimited;
@@ -64,8 +90,8 @@ void LookAheadPlanner::setOverrides(int feed, int rapid)
         return;
     m_feedOverride = feed;
     m_rapidOverride = rapid;
-    for (PlannedBlock &block : m_blocks)
-        updateNominal(block);
+    for (std::size_t i = 0; i < m_count; ++i)
+        updateNominal(at(i));
     replan(true);
 }
 
@@ -83,10 +109,13 @@ bool LookAheadPlanner::push(const Axes &from, PlannedBlock block)
     block.rapidRate = axisLimited(m_limits.maxRate, block.unit) / 60.0;
     updateNominal(block);
     // From an empty buffer the machine starts at rest; homing always does.
-    block.maxJunctionSq = m_blocks.empty() || block.kind == BlockKind::Homing
+    block.maxJunctionSq = isEmpty() || block.kind == BlockKind::Homing
                               ? 0.0
-                              : junctionSpeedSq(m_blocks.back().unit, block.unit);
-    m_blocks.push_back(block);
+                              : junctionSpeedSq(back().unit, block.unit);
+    if (m_count == m_ring.size())
+        grow();
+    at(m_count) = block;
+    ++m_count;
     replan(false);
     return true;
 }
@@ -99,13 +128,13 @@ bool LookAheadPlanner::push(const Axes &from, PlannedBlock block)
 void LookAheadPlanner::replan(bool whole)
 {
     double nextEntrySq = 0.0;
-    for (std::size_t i = m_blocks.size(); i-- > 1;) {
-        PlannedBlock &block = m_blocks[i];
-        const double previousNominal = m_blocks[i - 1].nominal;
+    for (std::size_t i = m_count; i-- > 1;) {
+        PlannedBlock &block = at(i);
+        const double previousNominal = at(i - 1).nominal;
         const double maxEntrySq = std::min({block.maxJunctionSq, block.nominal * block.nominal,
                                             previousNominal * previousNominal});
         const double entrySq = std::min(maxEntrySq, nextEntrySq + 2.0 * block.accel * block.length);
-        if (!whole && i + 1 < m_blocks.size() && entrySq == block.entrySq)
+        if (!whole && i + 1 < m_count && entrySq == block.entrySq)
             return;
         block.entrySq = entrySq;
         nextEntrySq = entrySq;
@@ -114,7 +143,7 @@ void LookAheadPlanner::replan(bool whole)
 
 double LookAheadPlanner::frontExitSpeed() const
 {
-    return m_blocks.size() > 1 ? std::sqrt(m_blocks[1].entrySq) : 0.0;
+    return m_count > 1 ? std::sqrt(at(1).entrySq) : 0.0;
 }
 
 } // namespace motion
