@@ -304,7 +304,9 @@ class PlannedTime
 {
 public:
     explicit PlannedTime(const motion::MachineLimits &machine)
-        : m_timer(machine), m_thread([this] { run(); })
+        : m_timer(machine, mirabel::sim::ProgramTimer::ControllerBlocks,
+                  mirabel::sim::ProgramTimer::RowEnds::NotKept),
+          m_thread([this] { run(); })
     {
     }
     ~PlannedTime() { finish(); }

@@ -62,9 +62,10 @@ ParserConfig timingConfig(const motion::MachineLimits &limits)
 }
 } // namespace
 
-ProgramTimer::ProgramTimer(const motion::MachineLimits &limits, int plannerBlocks)
+ProgramTimer::ProgramTimer(const motion::MachineLimits &limits, int plannerBlocks, RowEnds rowEnds)
     : m_interpreter(timingConfig(limits))
     , m_plan(plannerBlocks)
+    , m_keepRowEnds(rowEnds == RowEnds::Kept)
 {
     m_plan.setLimits(limits);
 }
@@ -76,7 +77,8 @@ void ProgramTimer::runFront()
         motion::SpeedProfile::plan(block.length, m_speed, block.nominal, m_plan.frontExitSpeed(), block.accel);
     m_time += profile.duration();
     m_speed = profile.exit;
-    m_rowEnd[std::size_t(block.tag)] = m_time;
+    if (m_keepRowEnds)
+        m_rowEnd[std::size_t(block.tag)] = m_time;
     m_plan.popFront();
     if (m_plan.isEmpty())
         m_speed = 0.0;
@@ -101,7 +103,8 @@ void ProgramTimer::pushBlock(const motion::PlannedBlock &block)
 int ProgramTimer::addRow(const QByteArray &row)
 {
     const int tag = int(m_rowEnd.size());
-    m_rowEnd.push_back(0.0);
+    if (m_keepRowEnds)
+        m_rowEnd.push_back(0.0);
     const ParsedBlock block = m_interpreter.take(row);
     if (block.status != Status::Ok)
         return block.status;
@@ -119,7 +122,8 @@ int ProgramTimer::addRow(const QByteArray &row)
     }
     if (block.flow != ProgramFlow::Running)
         drain();
-    m_rowEnd.back() = std::max(m_rowEnd.back(), m_time);
+    if (m_keepRowEnds)
+        m_rowEnd.back() = std::max(m_rowEnd.back(), m_time);
     return Status::Ok;
 }
 

@@ -53,7 +53,12 @@ std::vector<Refusal> checkProgram(const QByteArrayList &rows, const ParserConfig
 class ProgramTimer
 {
 public:
-    explicit ProgramTimer(const motion::MachineLimits &limits, int plannerBlocks = 15);
+    // Without rowEnds the rows' own times are not kept (8 bytes a row), only the total.
+    enum class RowEnds { Kept, NotKept };
+    // The planner's blocks in the controller.
+    static constexpr int ControllerBlocks = 15;
+    explicit ProgramTimer(const motion::MachineLimits &limits, int plannerBlocks = ControllerBlocks,
+                          RowEnds rowEnds = RowEnds::Kept);
 
     // Percentages, as the overrides would be throughout the job.
     void setOverrides(int feed, int rapid) { m_plan.setOverrides(feed, rapid); }
@@ -61,7 +66,8 @@ public:
     int addRow(const QByteArray &row);
     // Runs what is left in the planner and returns the total in seconds.
     double finish();
-    // After finish: for every row taken, the seconds from the start until it is done.
+    // After finish: for every row taken, the seconds from the start until it is done (empty
+    // when the row ends are not kept).
     const std::vector<double> &rowEndSeconds() const { return m_rowEnd; }
 
 private:
@@ -74,6 +80,7 @@ private:
     motion::Axes m_end{};  // where the last planned block ends
     double m_speed = 0.0;  // mm/s at the end of the blocks run so far
     double m_time = 0.0;
+    bool m_keepRowEnds;
     std::vector<double> m_rowEnd;
 };
 

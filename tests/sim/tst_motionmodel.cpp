@@ -143,6 +143,14 @@ private slots:
         QVERIFY(ends[3] > ends[2]);
         QCOMPARE(ends[4], ends[3]); // refused: no motion
         QCOMPARE(ends[5], total);
+
+        // Without the row ends kept the total is the same to the bit.
+        ProgramTimer totalOnly{motion::MachineLimits(), ProgramTimer::ControllerBlocks,
+                               ProgramTimer::RowEnds::NotKept};
+        for (const QByteArray &row : rows)
+            totalOnly.addRow(row);
+        QCOMPARE(totalOnly.finish(), total);
+        QVERIFY(totalOnly.rowEndSeconds().empty());
     }
 
     void machineListing_data()
