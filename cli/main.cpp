@@ -12,6 +12,7 @@
 #include "tables/programfile.h"
 #include "tables/programloader.h"
 
+#include "plannedtime.h"
 #include "programrun.h"
 
 #include <QBuffer>
@@ -20,13 +21,9 @@
 
 #include <charconv>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -294,114 +291,6 @@ private:
     }
 
     std::string m_out;
-};
-
-// The planned time, worked out on a thread of its own beside the parse: the controller's
-// interpreter and planner cost as much as the whole parse, and neither needs the other. Rows
-// go over in batches (one buffer each, so that no row costs an allocation); a bounded queue
-// keeps the parse from running far ahead, so that the batches waiting stay small.
-class PlannedTime
-{
-public:
-    explicit PlannedTime(const motion::MachineLimits &machine)
-        : m_timer(machine, mirabel::sim::ProgramTimer::ControllerBlocks,
-                  mirabel::sim::ProgramTimer::RowEnds::NotKept),
-          m_thread([this] { run(); })
-    {
-    }
-    ~PlannedTime() { finish(); }
-
-    void addRow(const QString &row)
-    {
-        appendUtf8(m_filling.text, row);
-        m_filling.ends.push_back(int(m_filling.text.size()));
-        if (m_filling.ends.size() >= RowsPerBatch)
-            handOver();
-    }
-
-    // Waits for the rows handed over so far and returns the program's time in seconds.
-    double finish()
-    {
-        if (m_thread.joinable()) {
-            handOver();
-            {
-                const std::lock_guard<std::mutex> lock(m_mutex);
-                m_noMoreRows = true;
-            }
-            m_changed.notify_all();
-            m_thread.join();
-            m_seconds = m_timer.finish();
-        }
-        return m_seconds;
-    }
-
-private:
-    struct Batch
-    {
-        std::string text;
-        std::vector<int> ends; // where each row's text ends
-    };
-    static constexpr std::size_t RowsPerBatch = 4096;
-    static constexpr std::size_t MaxWaitingBatches = 8;
-
-    // Plain ASCII, which nearly every row is, without the detour through a QByteArray.
-    static void appendUtf8(std::string &out, const QString &row)
-    {
-        const QChar *characters = row.constData();
-        const int length = row.size();
-        for (int i = 0; i < length; ++i) {
-            if (characters[i].unicode() >= 0x80) {
-                out += row.toUtf8().toStdString();
-                return;
-            }
-        }
-        const std::size_t start = out.size();
-        out.resize(start + std::size_t(length));
-        for (int i = 0; i < length; ++i)
-            out[start + std::size_t(i)] = char(characters[i].unicode());
-    }
-
-    void handOver()
-    {
-        if (m_filling.ends.empty())
-            return;
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_waiting.size() < MaxWaitingBatches; });
-        m_waiting.push_back(std::move(m_filling));
-        lock.unlock();
-        m_changed.notify_all();
-        m_filling = Batch();
-    }
-
-    void run()
-    {
-        for (;;) {
-            Batch batch;
-            {
-                std::unique_lock<std::mutex> lock(m_mutex);
-                m_changed.wait(lock, [this] { return !m_waiting.empty() || m_noMoreRows; });
-                if (m_waiting.empty())
-                    return;
-                batch = std::move(m_waiting.front());
-                m_waiting.pop_front();
-            }
-            m_changed.notify_all();
-            int start = 0;
-            for (const int end : batch.ends) {
-                m_timer.addRow(QByteArray::fromRawData(batch.text.data() + start, end - start));
-                start = end;
-            }
-        }
-    }
-
-    mirabel::sim::ProgramTimer m_timer;
-    Batch m_filling;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::deque<Batch> m_waiting;
-    bool m_noMoreRows = false;
-    double m_seconds = 0;
-    std::thread m_thread; // last: started once everything it uses is there
 };
 
 // The preamble for 1-based row fromLine of the program's rows (the trailing empty row left out).

@@ -62,8 +62,31 @@ ParserConfig timingConfig(const motion::MachineLimits &limits)
 }
 } // namespace
 
-ProgramTimer::ProgramTimer(const motion::MachineLimits &limits, int plannerBlocks, RowEnds rowEnds)
+TimedRowReader::TimedRowReader(const motion::MachineLimits &limits)
     : m_interpreter(timingConfig(limits))
+{
+}
+
+TimedRow TimedRowReader::take(const QByteArray &row)
+{
+    ParsedBlock block = m_interpreter.take(row);
+    TimedRow timed;
+    timed.status = block.status;
+    if (block.status != Status::Ok)
+        return timed;
+    // The controller waits for the planner to empty before each of these.
+    timed.waitsBefore = block.spindleChanged || block.coolantChanged || block.dwellSeconds >= 0.0
+                        || block.toolChange || block.offsetsChanged || block.probe
+                        || block.flow != ProgramFlow::Running;
+    timed.dwellSeconds = block.dwellSeconds;
+    timed.moves = std::move(block.moves);
+    timed.probe = block.probe;
+    timed.waitsAfter = block.flow != ProgramFlow::Running;
+    return timed;
+}
+
+ProgramTimer::ProgramTimer(const motion::MachineLimits &limits, int plannerBlocks, RowEnds rowEnds)
+    : m_reader(limits)
     , m_plan(plannerBlocks)
     , m_keepRowEnds(rowEnds == RowEnds::Kept)
 {
@@ -100,27 +123,24 @@ void ProgramTimer::pushBlock(const motion::PlannedBlock &block)
         m_end = block.target;
 }
 
-int ProgramTimer::addRow(const QByteArray &row)
+int ProgramTimer::addRow(const TimedRow &row)
 {
     const int tag = int(m_rowEnd.size());
     if (m_keepRowEnds)
         m_rowEnd.push_back(0.0);
-    const ParsedBlock block = m_interpreter.take(row);
-    if (block.status != Status::Ok)
-        return block.status;
-    // The controller waits for the planner to empty before each of these.
-    if (block.spindleChanged || block.coolantChanged || block.dwellSeconds >= 0.0 || block.toolChange
-        || block.offsetsChanged || block.probe || block.flow != ProgramFlow::Running)
+    if (row.status != Status::Ok)
+        return row.status;
+    if (row.waitsBefore)
         drain();
-    if (block.dwellSeconds > 0.0)
-        m_time += block.dwellSeconds;
-    for (const LinearMove &move : block.moves)
+    if (row.dwellSeconds > 0.0)
+        m_time += row.dwellSeconds;
+    for (const LinearMove &move : row.moves)
         pushBlock({move.target, move.feed, move.rapid ? motion::BlockKind::Rapid : motion::BlockKind::Feed, tag});
-    if (block.probe) {
-        pushBlock({block.probe->target, block.probe->feed, motion::BlockKind::Probe, tag});
+    if (row.probe) {
+        pushBlock({row.probe->target, row.probe->feed, motion::BlockKind::Probe, tag});
         drain();
     }
-    if (block.flow != ProgramFlow::Running)
+    if (row.waitsAfter)
         drain();
     if (m_keepRowEnds)
         m_rowEnd.back() = std::max(m_rowEnd.back(), m_time);

@@ -9,6 +9,7 @@
 #include <QByteArrayList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace mirabel::sim {
@@ -44,6 +45,28 @@ struct Refusal
 std::vector<Refusal> checkProgram(const QByteArrayList &rows, const ParserConfig &config = ParserConfig(),
                                   const std::function<bool()> &cancelled = {});
 
+// What of one interpreted row costs the planner time.
+struct TimedRow
+{
+    int status = 0;
+    bool waitsBefore = false; // the controller lets its planner empty first
+    double dwellSeconds = -1.0;
+    std::vector<LinearMove> moves;
+    std::optional<ProbeMove> probe;
+    bool waitsAfter = false; // a program pause or end
+};
+
+// The interpreter's half of the program timer: rows in, timed rows out.
+class TimedRowReader
+{
+public:
+    explicit TimedRowReader(const motion::MachineLimits &limits);
+    TimedRow take(const QByteArray &row);
+
+private:
+    ProgramInterpreter m_interpreter;
+};
+
 // The program's run time as the controller takes it when the host keeps its planner full:
 // every row through its interpreter, every block through its planner and along the same
 // speed profiles the virtual controller follows. Probe moves count over their whole
@@ -63,7 +86,9 @@ public:
     // Percentages, as the overrides would be throughout the job.
     void setOverrides(int feed, int rapid) { m_plan.setOverrides(feed, rapid); }
     // Takes the next row; returns the status the controller would answer.
-    int addRow(const QByteArray &row);
+    int addRow(const QByteArray &row) { return addRow(m_reader.take(row)); }
+    // The same for a row a reader of its own has taken (on another thread, say).
+    int addRow(const TimedRow &row);
     // Runs what is left in the planner and returns the total in seconds.
     double finish();
     // After finish: for every row taken, the seconds from the start until it is done (empty
@@ -75,7 +100,7 @@ private:
     void runFront();
     void drain();
 
-    ProgramInterpreter m_interpreter;
+    TimedRowReader m_reader;
     motion::LookAheadPlanner m_plan;
     motion::Axes m_end{};  // where the last planned block ends
     double m_speed = 0.0;  // mm/s at the end of the blocks run so far
