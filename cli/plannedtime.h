@@ -4,6 +4,7 @@
 
 #include "motion/machinelimits.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <condition_variable>
@@ -120,13 +121,17 @@ public:
 private:
     struct RowBatch
     {
-        std::string text;
+        QByteArray text; // room reserved, so that emptying it keeps the room
         std::vector<int> ends; // where each row's text ends
 
-        void reserve() { ends.reserve(RowsPerBatch); }
+        void reserve()
+        {
+            text.reserve(int(RowsPerBatch) * 32);
+            ends.reserve(RowsPerBatch);
+        }
         void clear()
         {
-            text.clear();
+            text.resize(0);
             ends.clear();
         }
     };
@@ -156,21 +161,24 @@ private:
     static constexpr std::size_t TimedRowsPerBatch = 1024;
     static constexpr std::size_t MovesPerBatch = 4096;
 
-    // Plain ASCII, which nearly every row is, without the detour through a QByteArray.
-    static void appendUtf8(std::string &out, const QString &row)
+    // Plain ASCII, which nearly every row is, copied in one pass that the compiler widens;
+    // anything else through the UTF-8 codec.
+    static void appendUtf8(QByteArray &out, const QString &row)
     {
-        const QChar *characters = row.constData();
+        const ushort *characters = row.utf16();
         const int length = row.size();
+        const int start = out.size();
+        out.resize(start + length);
+        char *bytes = out.data() + start;
+        ushort seen = 0;
         for (int i = 0; i < length; ++i) {
-            if (characters[i].unicode() >= 0x80) {
-                out += row.toUtf8().toStdString();
-                return;
-            }
+            seen |= characters[i];
+            bytes[i] = char(characters[i]);
         }
-        const std::size_t start = out.size();
-        out.resize(start + std::size_t(length));
-        for (int i = 0; i < length; ++i)
-            out[start + std::size_t(i)] = char(characters[i].unicode());
+        if (seen >= 0x80) {
+            out.resize(start);
+            out += row.toUtf8();
+        }
     }
 
     // Batches go back to their producer once used, so that their memory is filled again
@@ -202,7 +210,7 @@ private:
             int start = 0;
             for (const int end : batch.ends) {
                 mirabel::sim::TimedRow row =
-                    m_reader.take(QByteArray::fromRawData(batch.text.data() + start, end - start));
+                    m_reader.take(QByteArray::fromRawData(batch.text.constData() + start, end - start));
                 start = end;
                 timed.moves.insert(timed.moves.end(), row.moves.cbegin(), row.moves.cend());
                 timed.moveEnds.push_back(timed.moves.size());
