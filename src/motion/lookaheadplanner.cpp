@@ -9,9 +9,7 @@ namespace {
 constexpr double minimumLength = 1e-9;
 constexpr double minimumFeed = 1.0; // mm/min: the slowest the controller plans
 constexpr double unlimited = 1e300;
-} // namespace
 
-namespace {
 std::size_t ringSlots(int capacity)
 {
     std::size_t slots = 1;

@@ -5,6 +5,7 @@
 #include "programrun.h"
 #include "timedrun.h"
 
+#include "motion/lookaheadplanner.h"
 #include "motion/machinelimits.h"
 #include "parser/gcodeloadpipeline.h"
 #include "parser/gcodeviewparse.h"
@@ -151,6 +152,36 @@ private slots:
             totalOnly.addRow(row);
         QCOMPARE(totalOnly.finish(), total);
         QVERIFY(totalOnly.rowEndSeconds().empty());
+    }
+
+    // The buffer wraps round as blocks come and go, and grows when a caller pushes past its
+    // capacity: the plan is the one of a buffer that never had to do either.
+    void plannerBufferWrapsAndGrows()
+    {
+        motion::LookAheadPlanner small(2);
+        motion::LookAheadPlanner roomy(64);
+        small.setLimits(motion::MachineLimits());
+        roomy.setLimits(motion::MachineLimits());
+        motion::Axes from{};
+        for (int i = 0; i < 40; ++i) {
+            motion::PlannedBlock block;
+            block.target = from;
+            block.target[i % 2] += 1.0 + 0.25 * (i % 5);
+            block.feed = 600 + 50 * (i % 7);
+            block.tag = i;
+            small.push(small.isEmpty() ? from : small.back().target, block);
+            roomy.push(roomy.isEmpty() ? from : roomy.back().target, block);
+            from = block.target;
+            // Ever more blocks wait, past the small buffer's capacity once it has wrapped.
+            while (small.size() > 1 + (i + 1) / 5) {
+                QCOMPARE(small.front().tag, roomy.front().tag);
+                QCOMPARE(small.frontExitSpeed(), roomy.frontExitSpeed());
+                small.popFront();
+                roomy.popFront();
+            }
+            QCOMPARE(small.size(), roomy.size());
+            QCOMPARE(small.back().tag, i);
+        }
     }
 
     void machineListing_data()
