@@ -82,6 +82,11 @@ void LookAheadPlanner::updateNominal(PlannedBlock &block) const
     block.nominal = std::min(std::max(perMinute, minimumFeed) / 60.0, block.rapidRate);
 }
 
+void LookAheadPlanner::updateMaxEntry(PlannedBlock &block, const PlannedBlock &before)
+{
+    block.maxEntrySq = std::min({block.maxJunctionSq, block.nominal * block.nominal, before.nominal * before.nominal});
+}
+
 void LookAheadPlanner::setOverrides(int feed, int rapid)
 {
     if (feed == m_feedOverride && rapid == m_rapidOverride)
@@ -90,6 +95,8 @@ void LookAheadPlanner::setOverrides(int feed, int rapid)
     m_rapidOverride = rapid;
     for (std::size_t i = 0; i < m_count; ++i)
         updateNominal(at(i));
+    for (std::size_t i = 1; i < m_count; ++i)
+        updateMaxEntry(at(i), at(i - 1));
     replan(true);
 }
 
@@ -104,12 +111,15 @@ bool LookAheadPlanner::push(const Axes &from, PlannedBlock block)
     for (int axis = 0; axis < m_limits.axes; ++axis)
         block.unit[axis] = (block.target[axis] - from[axis]) / block.length;
     block.accel = axisLimited(m_limits.acceleration, block.unit);
+    block.brakingSq = 2.0 * block.accel * block.length;
     block.rapidRate = axisLimited(m_limits.maxRate, block.unit) / 60.0;
     updateNominal(block);
     // From an empty buffer the machine starts at rest; homing always does.
     block.maxJunctionSq = isEmpty() || block.kind == BlockKind::Homing
                               ? 0.0
                               : junctionSpeedSq(back().unit, block.unit);
+    if (!isEmpty())
+        updateMaxEntry(block, back());
     if (m_count == m_ring.size())
         grow();
     at(m_count) = block;
@@ -128,10 +138,7 @@ void LookAheadPlanner::replan(bool whole)
     double nextEntrySq = 0.0;
     for (std::size_t i = m_count; i-- > 1;) {
         PlannedBlock &block = at(i);
-        const double previousNominal = at(i - 1).nominal;
-        const double maxEntrySq = std::min({block.maxJunctionSq, block.nominal * block.nominal,
-                                            previousNominal * previousNominal});
-        const double entrySq = std::min(maxEntrySq, nextEntrySq + 2.0 * block.accel * block.length);
+        const double entrySq = std::min(block.maxEntrySq, nextEntrySq + block.brakingSq);
         if (!whole && i + 1 < m_count && entrySq == block.entrySq)
             return;
         block.entrySq = entrySq;

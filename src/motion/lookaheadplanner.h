@@ -21,6 +21,11 @@ struct PlannedBlock
     double rapidRate = 0.0;   // mm/s along the block
     double nominal = 0.0;     // mm/s, overrides applied
     double maxJunctionSq = 0.0; // from the corner with the block before (junction deviation)
+    // What the backward pass needs of the block, worked out once when it comes in (and again
+    // after an override) instead of on every pass over it: the highest entry² its corner and
+    // both nominal speeds allow, and the speed² it can lose over its length.
+    double maxEntrySq = 0.0;
+    double brakingSq = 0.0;
     double entrySq = 0.0;       // highest entry speed² the blocks ahead allow
 };
 
@@ -61,6 +66,7 @@ public:
 
 private:
     void updateNominal(PlannedBlock &block) const;
+    static void updateMaxEntry(PlannedBlock &block, const PlannedBlock &before);
     void replan(bool whole);
     double axisLimited(const Axes &perAxis, const Axes &unit) const;
     double junctionSpeedSq(const Axes &before, const Axes &after) const;
