@@ -17,6 +17,88 @@ std::size_t ringSlots(int capacity)
         slots *= 2;
     return slots;
 }
+
+// The geometry of a block, the loops over the axes unrolled for the usual counts (`Count`),
+// or over the limits' own count where it is 0: this runs for every move of a program.
+template <int Count>
+struct BlockGeometry
+{
+    const MachineLimits &limits;
+
+    int axes() const { return Count ? Count : limits.axes; }
+
+    double axisLimited(const Axes &perAxis, const Axes &unit) const
+    {
+        double limit = unlimited;
+        for (int axis = 0; axis < axes(); ++axis)
+            if (std::fabs(unit[axis]) > 1e-12)
+                limit = std::min(limit, perAxis[axis] / std::fabs(unit[axis]));
+        return limit;
+    }
+
+    double junctionSpeedSq(const Axes &before, const Axes &after) const
+    {
+        double cosTheta = 0.0;
+        for (int axis = 0; axis < axes(); ++axis)
+            cosTheta -= before[axis] * after[axis];
+        if (cosTheta > 0.999999)
+            return 0.0; // a reversal stops
+        if (cosTheta < -0.999999)
+            return unlimited; // straight on
+        Axes bend{};
+        double bendLength = 0.0;
+        for (int axis = 0; axis < axes(); ++axis) {
+            bend[axis] = after[axis] - before[axis];
+            bendLength += bend[axis] * bend[axis];
+        }
+        bendLength = std::sqrt(bendLength);
+        for (int axis = 0; axis < axes(); ++axis)
+            bend[axis] /= bendLength;
+        const double sinHalf = std::sqrt(0.5 * (1.0 - cosTheta));
+        return axisLimited(limits.acceleration, bend) * limits.junctionDeviation * sinHalf / (1.0 - sinHalf);
+    }
+
+    // Length, direction and the axes' limits along it; false for a move too short to plan.
+    bool measure(const Axes &from, PlannedBlock &block) const
+    {
+        double sum = 0.0;
+        for (int axis = 0; axis < axes(); ++axis)
+            sum += (block.target[axis] - from[axis]) * (block.target[axis] - from[axis]);
+        block.length = std::sqrt(sum);
+        if (block.length < minimumLength)
+            return false;
+        for (int axis = 0; axis < axes(); ++axis)
+            block.unit[axis] = (block.target[axis] - from[axis]) / block.length;
+        block.accel = axisLimited(limits.acceleration, block.unit);
+        block.brakingSq = 2.0 * block.accel * block.length;
+        block.rapidRate = axisLimited(limits.maxRate, block.unit) / 60.0;
+        return true;
+    }
+
+    // The corner with the block before, if any (from rest otherwise).
+    bool measure(const Axes &from, const PlannedBlock *before, PlannedBlock &block) const
+    {
+        if (!measure(from, block))
+            return false;
+        // Homing always starts at rest.
+        block.maxJunctionSq = before && block.kind != BlockKind::Homing ? junctionSpeedSq(before->unit, block.unit) : 0.0;
+        return true;
+    }
+};
+
+bool measureBlock(const MachineLimits &limits, const Axes &from, const PlannedBlock *before, PlannedBlock &block)
+{
+    switch (limits.axes) {
+    case 3:
+        return BlockGeometry<3>{limits}.measure(from, before, block);
+    case 4:
+        return BlockGeometry<4>{limits}.measure(from, before, block);
+    case 5:
+        return BlockGeometry<5>{limits}.measure(from, before, block);
+    default:
+        return BlockGeometry<0>{limits}.measure(from, before, block);
+    }
+}
 } // namespace
 
 LookAheadPlanner::LookAheadPlanner(int capacity)
@@ -33,37 +115,6 @@ void LookAheadPlanner::grow()
     m_ring.swap(ring);
     m_mask = m_ring.size() - 1;
     m_head = 0;
-}
-
-double LookAheadPlanner::axisLimited(const Axes &perAxis, const Axes &unit) const
-{
-    double limit = unlimited;
-    for (int axis = 0; axis < m_limits.axes; ++axis)
-        if (std::fabs(unit[axis]) > 1e-12)
-            limit = std::min(limit, perAxis[axis] / std::fabs(unit[axis]));
-    return limit;
-}
-
-double LookAheadPlanner::junctionSpeedSq(const Axes &before, const Axes &after) const
-{
-    double cosTheta = 0.0;
-    for (int axis = 0; axis < m_limits.axes; ++axis)
-        cosTheta -= before[axis] * after[axis];
-    if (cosTheta > 0.999999)
-        return 0.0; // a reversal stops
-    if (cosTheta < -0.999999)
-        return unlimited; // straight on
-    Axes bend{};
-    double bendLength = 0.0;
-    for (int axis = 0; axis < m_limits.axes; ++axis) {
-        bend[axis] = after[axis] - before[axis];
-        bendLength += bend[axis] * bend[axis];
-    }
-    bendLength = std::sqrt(bendLength);
-    for (int axis = 0; axis < m_limits.axes; ++axis)
-        bend[axis] /= bendLength;
-    const double sinHalf = std::sqrt(0.5 * (1.0 - cosTheta));
-    return axisLimited(m_limits.acceleration, bend) * m_limits.junctionDeviation * sinHalf / (1.0 - sinHalf);
 }
 
 void LookAheadPlanner::updateNominal(PlannedBlock &block) const
@@ -102,22 +153,10 @@ void LookAheadPlanner::setOverrides(int feed, int rapid)
 
 bool LookAheadPlanner::push(const Axes &from, PlannedBlock block)
 {
-    double sum = 0.0;
-    for (int axis = 0; axis < m_limits.axes; ++axis)
-        sum += (block.target[axis] - from[axis]) * (block.target[axis] - from[axis]);
-    block.length = std::sqrt(sum);
-    if (block.length < minimumLength)
+    // From an empty buffer the machine starts at rest.
+    if (!measureBlock(m_limits, from, isEmpty() ? nullptr : &back(), block))
         return false;
-    for (int axis = 0; axis < m_limits.axes; ++axis)
-        block.unit[axis] = (block.target[axis] - from[axis]) / block.length;
-    block.accel = axisLimited(m_limits.acceleration, block.unit);
-    block.brakingSq = 2.0 * block.accel * block.length;
-    block.rapidRate = axisLimited(m_limits.maxRate, block.unit) / 60.0;
     updateNominal(block);
-    // From an empty buffer the machine starts at rest; homing always does.
-    block.maxJunctionSq = isEmpty() || block.kind == BlockKind::Homing
-                              ? 0.0
-                              : junctionSpeedSq(back().unit, block.unit);
     if (!isEmpty())
         updateMaxEntry(block, back());
     if (m_count == m_ring.size())
@@ -135,11 +174,16 @@ bool LookAheadPlanner::push(const Axes &from, PlannedBlock block)
 // before it keep theirs (unless every speed changed with an override).
 void LookAheadPlanner::replan(bool whole)
 {
-    double nextEntrySq = 0.0;
-    for (std::size_t i = m_count; i-- > 1;) {
-        PlannedBlock &block = at(i);
+    if (m_count < 2)
+        return; // the front block's entry is where the machine is
+    std::size_t slot = (m_head + m_count - 1) & m_mask;
+    PlannedBlock &last = m_ring[slot];
+    double nextEntrySq = last.entrySq = std::min(last.maxEntrySq, last.brakingSq);
+    for (std::size_t left = m_count - 2; left > 0; --left) {
+        slot = (slot - 1) & m_mask;
+        PlannedBlock &block = m_ring[slot];
         const double entrySq = std::min(block.maxEntrySq, nextEntrySq + block.brakingSq);
-        if (!whole && i + 1 < m_count && entrySq == block.entrySq)
+        if (entrySq == block.entrySq && !whole)
             return;
         block.entrySq = entrySq;
         nextEntrySq = entrySq;

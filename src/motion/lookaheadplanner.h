@@ -68,8 +68,6 @@ private:
     void updateNominal(PlannedBlock &block) const;
     static void updateMaxEntry(PlannedBlock &block, const PlannedBlock &before);
     void replan(bool whole);
-    double axisLimited(const Axes &perAxis, const Axes &unit) const;
-    double junctionSpeedSq(const Axes &before, const Axes &after) const;
     // The i-th block from the front.
     PlannedBlock &at(std::size_t i) { return m_ring[(m_head + i) & m_mask]; }
     const PlannedBlock &at(std::size_t i) const { return m_ring[(m_head + i) & m_mask]; }
