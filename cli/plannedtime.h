@@ -88,6 +88,7 @@ class PlannedTime
 public:
     explicit PlannedTime(const motion::MachineLimits &machine)
         : m_reader(machine),
+          m_measure(machine),
           m_timer(machine, mirabel::sim::ProgramTimer::ControllerBlocks,
                   mirabel::sim::ProgramTimer::RowEnds::NotKept),
           m_readerThread([this] { readRows(); }),
@@ -135,31 +136,32 @@ private:
             ends.clear();
         }
     };
-    // The rows' moves kept in one list, so that no row's own list is made on one thread and
-    // freed on the other, which costs the allocator more than the planning.
+    // The rows' blocks kept in one list, so that no row's own list is made on one thread and
+    // freed on the other, which costs the allocator more than the planning. They come
+    // measured: the planner's work that needs no buffer is done on the reader's thread.
     struct TimedBatch
     {
         std::vector<mirabel::sim::TimedRow> rows; // their own moves left empty
-        std::vector<mirabel::sim::LinearMove> moves;
-        std::vector<std::size_t> moveEnds; // where each row's moves end
+        std::vector<motion::PlannedBlock> blocks;
+        std::vector<std::size_t> blockEnds; // where each row's blocks end
 
         void reserve()
         {
             rows.reserve(TimedRowsPerBatch);
-            moves.reserve(MovesPerBatch);
-            moveEnds.reserve(TimedRowsPerBatch);
+            blocks.reserve(BlocksPerBatch);
+            blockEnds.reserve(TimedRowsPerBatch);
         }
         void clear()
         {
             rows.clear();
-            moves.clear();
-            moveEnds.clear();
+            blocks.clear();
+            blockEnds.clear();
         }
     };
     static constexpr std::size_t RowsPerBatch = 4096;
-    // Arcs come as many moves; a batch of timed rows closes at so many, whatever its rows.
+    // Arcs come as many moves; a batch of timed rows closes at so many blocks, whatever its rows.
     static constexpr std::size_t TimedRowsPerBatch = 1024;
-    static constexpr std::size_t MovesPerBatch = 4096;
+    static constexpr std::size_t BlocksPerBatch = 2048;
 
     // Plain ASCII, which nearly every row is, copied in one pass that the compiler widens;
     // anything else through the UTF-8 codec.
@@ -212,11 +214,11 @@ private:
                 mirabel::sim::TimedRow row =
                     m_reader.take(QByteArray::fromRawData(batch.text.constData() + start, end - start));
                 start = end;
-                timed.moves.insert(timed.moves.end(), row.moves.cbegin(), row.moves.cend());
-                timed.moveEnds.push_back(timed.moves.size());
+                m_measure.measureRow(row, timed.blocks);
+                timed.blockEnds.push_back(timed.blocks.size());
                 row.moves = {};
                 timed.rows.push_back(std::move(row));
-                if (timed.rows.size() >= TimedRowsPerBatch || timed.moves.size() >= MovesPerBatch) {
+                if (timed.rows.size() >= TimedRowsPerBatch || timed.blocks.size() >= BlocksPerBatch) {
                     m_timedRows.push(std::move(timed));
                     timed = reused(m_usedTimedRows);
                 }
@@ -231,21 +233,18 @@ private:
     void planRows()
     {
         TimedBatch batch;
-        mirabel::sim::TimedRow row; // its list of moves reused from row to row
         while (m_timedRows.pop(batch)) {
             std::size_t start = 0;
             for (std::size_t i = 0; i < batch.rows.size(); ++i) {
-                row = batch.rows[i];
-                row.moves.assign(batch.moves.cbegin() + std::ptrdiff_t(start),
-                                 batch.moves.cbegin() + std::ptrdiff_t(batch.moveEnds[i]));
-                start = batch.moveEnds[i];
-                m_timer.addRow(row);
+                m_timer.addRow(batch.rows[i], batch.blocks.data() + start, batch.blockEnds[i] - start);
+                start = batch.blockEnds[i];
             }
             m_usedTimedRows.push(std::move(batch));
         }
     }
 
     mirabel::sim::TimedRowReader m_reader;
+    mirabel::sim::BlockMeasure m_measure;
     mirabel::sim::ProgramTimer m_timer;
     RowBatch m_filling;
     static constexpr std::size_t WaitingBatches = 4;

@@ -85,8 +85,34 @@ TimedRow TimedRowReader::take(const QByteArray &row)
     return timed;
 }
 
+void BlockMeasure::measure(const motion::Axes &target, double feed, motion::BlockKind kind, int tag,
+                           std::vector<motion::PlannedBlock> &blocks)
+{
+    // Made in its place: the block is large, and copies of it cost as much as its geometry.
+    blocks.emplace_back();
+    motion::PlannedBlock &block = blocks.back();
+    block.target = target;
+    block.feed = feed;
+    block.kind = kind;
+    block.tag = tag;
+    if (motion::LookAheadPlanner::measure(m_limits, m_end, block))
+        m_end = target;
+}
+
+void BlockMeasure::measureRow(const TimedRow &row, std::vector<motion::PlannedBlock> &blocks)
+{
+    const int tag = m_rows++;
+    if (row.status != Status::Ok)
+        return;
+    for (const LinearMove &move : row.moves)
+        measure(move.target, move.feed, move.rapid ? motion::BlockKind::Rapid : motion::BlockKind::Feed, tag, blocks);
+    if (row.probe)
+        measure(row.probe->target, row.probe->feed, motion::BlockKind::Probe, tag, blocks);
+}
+
 ProgramTimer::ProgramTimer(const motion::MachineLimits &limits, int plannerBlocks, RowEnds rowEnds)
     : m_reader(limits)
+    , m_measure(limits)
     , m_plan(plannerBlocks)
     , m_keepRowEnds(rowEnds == RowEnds::Kept)
 {
@@ -119,13 +145,18 @@ void ProgramTimer::pushBlock(const motion::PlannedBlock &block)
 {
     if (m_plan.isFull())
         runFront();
-    if (m_plan.push(m_plan.isEmpty() ? m_end : m_plan.back().target, block))
-        m_end = block.target;
+    m_plan.pushMeasured(block);
 }
 
 int ProgramTimer::addRow(const TimedRow &row)
 {
-    const int tag = int(m_rowEnd.size());
+    m_blocks.clear();
+    m_measure.measureRow(row, m_blocks);
+    return addRow(row, m_blocks.data(), m_blocks.size());
+}
+
+int ProgramTimer::addRow(const TimedRow &row, const motion::PlannedBlock *blocks, std::size_t count)
+{
     if (m_keepRowEnds)
         m_rowEnd.push_back(0.0);
     if (row.status != Status::Ok)
@@ -134,12 +165,10 @@ int ProgramTimer::addRow(const TimedRow &row)
         drain();
     if (row.dwellSeconds > 0.0)
         m_time += row.dwellSeconds;
-    for (const LinearMove &move : row.moves)
-        pushBlock({move.target, move.feed, move.rapid ? motion::BlockKind::Rapid : motion::BlockKind::Feed, tag});
-    if (row.probe) {
-        pushBlock({row.probe->target, row.probe->feed, motion::BlockKind::Probe, tag});
+    for (std::size_t i = 0; i < count; ++i)
+        pushBlock(blocks[i]);
+    if (row.probe)
         drain();
-    }
     if (row.waitsAfter)
         drain();
     if (m_keepRowEnds)

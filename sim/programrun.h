@@ -67,6 +67,27 @@ private:
     ProgramInterpreter m_interpreter;
 };
 
+// The planner's work on a row's moves that needs no buffer (their length, direction and the
+// axes' limits along them), which a reader on another thread can do ahead of the timer.
+// Moves too short to plan stay in the list, as the planner still makes room for them before
+// it drops them.
+class BlockMeasure
+{
+public:
+    explicit BlockMeasure(const motion::MachineLimits &limits) : m_limits(limits) {}
+    // Appends the row's blocks, its moves and then its probe; each row taken counts, refused
+    // ones too, so that the blocks' tags are the rows' indices.
+    void measureRow(const TimedRow &row, std::vector<motion::PlannedBlock> &blocks);
+
+private:
+    void measure(const motion::Axes &target, double feed, motion::BlockKind kind, int tag,
+                 std::vector<motion::PlannedBlock> &blocks);
+
+    motion::MachineLimits m_limits;
+    int m_rows = 0;
+    motion::Axes m_end{}; // where the last move long enough to plan ends
+};
+
 // The program's run time as the controller takes it when the host keeps its planner full:
 // every row through its interpreter, every block through its planner and along the same
 // speed profiles the virtual controller follows. Probe moves count over their whole
@@ -89,6 +110,9 @@ public:
     int addRow(const QByteArray &row) { return addRow(m_reader.take(row)); }
     // The same for a row a reader of its own has taken (on another thread, say).
     int addRow(const TimedRow &row);
+    // And for a row whose blocks a measure of its own has worked out; the row's moves and
+    // probe are not read again.
+    int addRow(const TimedRow &row, const motion::PlannedBlock *blocks, std::size_t count);
     // Runs what is left in the planner and returns the total in seconds.
     double finish();
     // After finish: for every row taken, the seconds from the start until it is done (empty
@@ -101,8 +125,9 @@ private:
     void drain();
 
     TimedRowReader m_reader;
+    BlockMeasure m_measure;
+    std::vector<motion::PlannedBlock> m_blocks; // of the row being added, its room reused
     motion::LookAheadPlanner m_plan;
-    motion::Axes m_end{};  // where the last planned block ends
     double m_speed = 0.0;  // mm/s at the end of the blocks run so far
     double m_time = 0.0;
     bool m_keepRowEnds;

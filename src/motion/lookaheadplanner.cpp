@@ -74,32 +74,29 @@ struct BlockGeometry
         block.rapidRate = axisLimited(limits.maxRate, block.unit) / 60.0;
         return true;
     }
-
-    // The corner with the block before, if any (from rest otherwise).
-    bool measure(const Axes &from, const PlannedBlock *before, PlannedBlock &block) const
-    {
-        if (!measure(from, block))
-            return false;
-        // Homing always starts at rest.
-        block.maxJunctionSq = before && block.kind != BlockKind::Homing ? junctionSpeedSq(before->unit, block.unit) : 0.0;
-        return true;
-    }
 };
 
-bool measureBlock(const MachineLimits &limits, const Axes &from, const PlannedBlock *before, PlannedBlock &block)
+// The count of axes looked at once a call, the geometry's loops unrolled for it.
+template <typename Work>
+auto forAxes(const MachineLimits &limits, Work work)
 {
     switch (limits.axes) {
     case 3:
-        return BlockGeometry<3>{limits}.measure(from, before, block);
+        return work(BlockGeometry<3>{limits});
     case 4:
-        return BlockGeometry<4>{limits}.measure(from, before, block);
+        return work(BlockGeometry<4>{limits});
     case 5:
-        return BlockGeometry<5>{limits}.measure(from, before, block);
+        return work(BlockGeometry<5>{limits});
     default:
-        return BlockGeometry<0>{limits}.measure(from, before, block);
+        return work(BlockGeometry<0>{limits});
     }
 }
 } // namespace
+
+bool LookAheadPlanner::measure(const MachineLimits &limits, const Axes &from, PlannedBlock &block)
+{
+    return forAxes(limits, [&](const auto &geometry) { return geometry.measure(from, block); });
+}
 
 LookAheadPlanner::LookAheadPlanner(int capacity)
     : m_capacity(capacity), m_ring(ringSlots(capacity)), m_mask(m_ring.size() - 1)
@@ -153,15 +150,27 @@ void LookAheadPlanner::setOverrides(int feed, int rapid)
 
 bool LookAheadPlanner::push(const Axes &from, PlannedBlock block)
 {
-    // From an empty buffer the machine starts at rest.
-    if (!measureBlock(m_limits, from, isEmpty() ? nullptr : &back(), block))
+    return measure(m_limits, from, block) && pushMeasured(block);
+}
+
+bool LookAheadPlanner::pushMeasured(const PlannedBlock &measured)
+{
+    if (measured.length < minimumLength)
         return false;
+    if (m_count == m_ring.size())
+        grow();
+    // Completed in its slot rather than copied there.
+    PlannedBlock &block = at(m_count);
+    block = measured;
+    // From an empty buffer the machine starts at rest; homing always does.
+    block.maxJunctionSq = isEmpty() || block.kind == BlockKind::Homing
+                              ? 0.0
+                              : forAxes(m_limits, [&](const auto &geometry) {
+                                    return geometry.junctionSpeedSq(back().unit, block.unit);
+                                });
     updateNominal(block);
     if (!isEmpty())
         updateMaxEntry(block, back());
-    if (m_count == m_ring.size())
-        grow();
-    at(m_count) = block;
     ++m_count;
     replan(false);
     return true;

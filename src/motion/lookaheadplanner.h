@@ -53,6 +53,12 @@ public:
     // when the buffer is empty). Returns false for a move too short to plan, which the
     // controller drops.
     bool push(const Axes &from, PlannedBlock block);
+    // The same in two halves, of which the first needs no buffer and may run ahead (on
+    // another thread): the block's length, direction and the axes' limits along it. False for
+    // a move too short.
+    static bool measure(const MachineLimits &limits, const Axes &from, PlannedBlock &block);
+    // Adds a measured block; a move too short is dropped here too.
+    bool pushMeasured(const PlannedBlock &measured);
     void popFront()
     {
         m_head = (m_head + 1) & m_mask;
