@@ -183,7 +183,7 @@ private slots:
     // Every entry the planner keeps, against a plain backward pass over the whole buffer from
     // the blocks' own corners, speeds and lengths, to the bit: whether it ends its pass early or
     // takes its blocks measured apart, nothing may change. Moves turn, run straight on, reverse,
-    // come too short to plan and run at rapid, with the overrides changed now and then.
+    // come too short to plan and run at rapid, with the overrides changed and stops now and then.
     void plannerAgreesWithAPlainBackwardPass()
     {
         motion::LookAheadPlanner whole(15);
@@ -209,7 +209,8 @@ private slots:
             if (planned)
                 from = block.target;
             QVERIFY(plansAlike(whole, halves));
-            while (whole.size() > 3 + i % 12) {
+            // Now and then the machine stops and the buffer empties.
+            while (whole.size() > (i % 40 == 39 ? 0 : 3 + i % 12)) {
                 whole.popFront();
                 halves.popFront();
             }
