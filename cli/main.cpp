@@ -12,6 +12,7 @@
 #include "tables/programfile.h"
 #include "tables/programloader.h"
 
+#include "plannedtime.h"
 #include "programrun.h"
 
 #include <QBuffer>
@@ -21,7 +22,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -458,7 +461,6 @@ int main(int argc, char *argv[])
     ProgramFile::LineReader reader(std::move(bytes));
     GcodeLoadPipeline pipeline(options.rapidSpeed);
     GCodeTableModel program;
-    mirabel::sim::ProgramTimer timer(machine);
     if (options.check) {
         QByteArrayList rows;
         QString line;
@@ -468,12 +470,15 @@ int main(int argc, char *argv[])
                 rows << command.toUtf8();
         return printRefusals(rows);
     }
+    std::unique_ptr<PlannedTime> plannedTime;
+    if (options.heightmapFile.isEmpty() && !options.restartPreamble && !options.segments)
+        plannedTime = std::make_unique<PlannedTime>(machine);
     if (options.heightmapFile.isEmpty() && !options.restartPreamble) {
         QString line;
         QString command;
         while (reader.next(line)) {
-            if (pipeline.addLine(line, command) && !options.segments)
-                timer.addRow(command.toUtf8());
+            if (pipeline.addLine(line, command) && plannedTime)
+                plannedTime->addRow(command);
             // Let go, so that the next line reuses the line's storage.
             command.clear();
         }
@@ -501,7 +506,7 @@ int main(int argc, char *argv[])
     SegmentTally tally;
     pipeline.streamSegments(view, options.arcPrecision, options.arcDegreeMode,
                             [&tally](const PathSegment &segment) { tally.add(segment); });
-    const std::string summary = summaryJson(pipeline, pipeline.parser(), view, tally, timer.finish());
+    const std::string summary = summaryJson(pipeline, pipeline.parser(), view, tally, plannedTime->finish());
     std::fwrite(summary.data(), 1, summary.size(), stdout);
     return 0;
 }

@@ -672,6 +672,7 @@ void BlockParser::planMotion()
             previous = point;
         }
         const double feed = inverse ? m_w.f * length : m_w.f;
+        m_block.moves.reserve(m_block.moves.size() + points.size());
         for (const Axes &point : points)
             m_block.moves.push_back({point, feed, false});
         break;

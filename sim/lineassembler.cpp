@@ -1,5 +1,7 @@
 #include "lineassembler.h"
 
+#include <algorithm>
+
 namespace mirabel::sim {
 
 LineAssembler::LineAssembler(int maxLength, bool pairCrLf)
@@ -37,37 +39,65 @@ std::optional<AssembledLine> LineAssembler::feed(char byte)
     return std::nullopt;
 }
 
-inline void LineAssembler::takeByte(char byte)
+inline bool LineAssembler::admit(char byte, int textLength)
 {
-    m_raw.push_back(byte);
     if (m_parenComment || m_semicolonComment || m_overflow) {
         if (byte == ')')
             m_parenComment = false;
-        return;
+        return false;
     }
     const auto c = static_cast<unsigned char>(byte);
     if (c <= ' ' || c == '/')
-        return;
+        return false;
     if (c == '(') {
         m_parenComment = true;
     } else if (c == ';') {
         m_semicolonComment = true;
-    } else if (int(m_text.size()) >= m_maxLength) {
+    } else if (textLength >= m_maxLength) {
         m_overflow = true;
     } else {
-        m_text.push_back(c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : byte);
+        return true;
     }
+    return false;
 }
 
+namespace {
+char upperCased(char byte)
+{
+    return byte >= 'a' && byte <= 'z' ? char(byte - 'a' + 'A') : byte;
+}
+} // namespace
+
+inline void LineAssembler::takeByte(char byte)
+{
+    m_raw.push_back(byte);
+    if (admit(byte, int(m_text.size())))
+        m_text.push_back(upperCased(byte));
+}
+
+// The text is written straight into the line's own buffer and the raw bytes are the row's
+// own: no byte-by-byte growing and no copies, as the planned time reads every program row.
 AssembledLine LineAssembler::readLine(const QByteArray &row)
 {
     clear();
-    for (const char byte : row) {
-        if (byte == '\n' || byte == '\r')
-            break; // one row is one line
-        takeByte(byte);
+    const char *bytes = row.constData();
+    int end = 0;
+    while (end < row.size() && bytes[end] != '\n' && bytes[end] != '\r')
+        ++end; // one row is one line
+    AssembledLine line;
+    line.raw = row.left(end);
+    line.text.resize(std::min(end, m_maxLength));
+    char *text = line.text.data();
+    int length = 0;
+    for (int i = 0; i < end; ++i) {
+        if (admit(bytes[i], length))
+            text[length++] = upperCased(bytes[i]);
     }
-    return *feed('\n');
+    line.text.resize(length);
+    line.overflow = m_overflow;
+    clear();
+    m_lastTerminator = '\n';
+    return line;
 }
 
 } // namespace mirabel::sim

@@ -30,6 +30,8 @@ public:
     bool isEmpty() const { return m_raw.empty(); }
 
 private:
+    // Takes one byte into the comment and length state: true when it belongs in the text.
+    bool admit(char byte, int textLength);
     void takeByte(char byte);
 
     int m_maxLength;

@@ -62,9 +62,59 @@ ParserConfig timingConfig(const motion::MachineLimits &limits)
 }
 } // namespace
 
-ProgramTimer::ProgramTimer(const motion::MachineLimits &limits, int plannerBlocks)
+TimedRowReader::TimedRowReader(const motion::MachineLimits &limits)
     : m_interpreter(timingConfig(limits))
+{
+}
+
+TimedRow TimedRowReader::take(const QByteArray &row)
+{
+    ParsedBlock block = m_interpreter.take(row);
+    TimedRow timed;
+    timed.status = block.status;
+    if (block.status != Status::Ok)
+        return timed;
+    // The controller waits for the planner to empty before each of these.
+    timed.waitsBefore = block.spindleChanged || block.coolantChanged || block.dwellSeconds >= 0.0
+                        || block.toolChange || block.offsetsChanged || block.probe
+                        || block.flow != ProgramFlow::Running;
+    timed.dwellSeconds = block.dwellSeconds;
+    timed.moves = std::move(block.moves);
+    timed.probe = block.probe;
+    timed.waitsAfter = block.flow != ProgramFlow::Running;
+    return timed;
+}
+
+void BlockMeasure::measure(const motion::Axes &target, double feed, motion::BlockKind kind, int tag,
+                           std::vector<motion::PlannedBlock> &blocks)
+{
+    // Made in its place: the block is large, and copies of it cost as much as its geometry.
+    blocks.emplace_back();
+    motion::PlannedBlock &block = blocks.back();
+    block.target = target;
+    block.feed = feed;
+    block.kind = kind;
+    block.tag = tag;
+    if (motion::LookAheadPlanner::measure(m_limits, m_end, block))
+        m_end = target;
+}
+
+void BlockMeasure::measureRow(const TimedRow &row, std::vector<motion::PlannedBlock> &blocks)
+{
+    const int tag = m_rows++;
+    if (row.status != Status::Ok)
+        return;
+    for (const LinearMove &move : row.moves)
+        measure(move.target, move.feed, move.rapid ? motion::BlockKind::Rapid : motion::BlockKind::Feed, tag, blocks);
+    if (row.probe)
+        measure(row.probe->target, row.probe->feed, motion::BlockKind::Probe, tag, blocks);
+}
+
+ProgramTimer::ProgramTimer(const motion::MachineLimits &limits, int plannerBlocks, RowEnds rowEnds)
+    : m_reader(limits)
+    , m_measure(limits)
     , m_plan(plannerBlocks)
+    , m_keepRowEnds(rowEnds == RowEnds::Kept)
 {
     m_plan.setLimits(limits);
 }
@@ -76,7 +126,8 @@ void ProgramTimer::runFront()
         motion::SpeedProfile::plan(block.length, m_speed, block.nominal, m_plan.frontExitSpeed(), block.accel);
     m_time += profile.duration();
     m_speed = profile.exit;
-    m_rowEnd[std::size_t(block.tag)] = m_time;
+    if (m_keepRowEnds)
+        m_rowEnd[std::size_t(block.tag)] = m_time;
     m_plan.popFront();
     if (m_plan.isEmpty())
         m_speed = 0.0;
@@ -94,32 +145,34 @@ void ProgramTimer::pushBlock(const motion::PlannedBlock &block)
 {
     if (m_plan.isFull())
         runFront();
-    if (m_plan.push(m_plan.isEmpty() ? m_end : m_plan.back().target, block))
-        m_end = block.target;
+    m_plan.pushMeasured(block);
 }
 
-int ProgramTimer::addRow(const QByteArray &row)
+int ProgramTimer::addRow(const TimedRow &row)
 {
-    const int tag = int(m_rowEnd.size());
-    m_rowEnd.push_back(0.0);
-    const ParsedBlock block = m_interpreter.take(row);
-    if (block.status != Status::Ok)
-        return block.status;
-    // The controller waits for the planner to empty before each of these.
-    if (block.spindleChanged || block.coolantChanged || block.dwellSeconds >= 0.0 || block.toolChange
-        || block.offsetsChanged || block.probe || block.flow != ProgramFlow::Running)
+    m_blocks.clear();
+    m_measure.measureRow(row, m_blocks);
+    return addRow(row, m_blocks.data(), m_blocks.size());
+}
+
+int ProgramTimer::addRow(const TimedRow &row, const motion::PlannedBlock *blocks, std::size_t count)
+{
+    if (m_keepRowEnds)
+        m_rowEnd.push_back(0.0);
+    if (row.status != Status::Ok)
+        return row.status;
+    if (row.waitsBefore)
         drain();
-    if (block.dwellSeconds > 0.0)
-        m_time += block.dwellSeconds;
-    for (const LinearMove &move : block.moves)
-        pushBlock({move.target, move.feed, move.rapid ? motion::BlockKind::Rapid : motion::BlockKind::Feed, tag});
-    if (block.probe) {
-        pushBlock({block.probe->target, block.probe->feed, motion::BlockKind::Probe, tag});
+    if (row.dwellSeconds > 0.0)
+        m_time += row.dwellSeconds;
+    for (std::size_t i = 0; i < count; ++i)
+        pushBlock(blocks[i]);
+    if (row.probe)
         drain();
-    }
-    if (block.flow != ProgramFlow::Running)
+    if (row.waitsAfter)
         drain();
-    m_rowEnd.back() = std::max(m_rowEnd.back(), m_time);
+    if (m_keepRowEnds)
+        m_rowEnd.back() = std::max(m_rowEnd.back(), m_time);
     return Status::Ok;
 }
 

@@ -2,6 +2,7 @@
 // codes, and every program of the shared corpus checked against an independent reading.
 #include "dialogue/errorcodes.h"
 #include "grblsimulator.h"
+#include "programrun.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -644,6 +645,39 @@ private slots:
         QVERIFY2(run.err.isEmpty(), run.err.constData());
         QTEST(run.json().value("estimatedSeconds").toInt(), "estimated");
         QTEST(run.json().value("plannedSeconds").toDouble(), "planned");
+    }
+
+    // Many batches of rows, with stops of the planner (dwells, spindle changes), arcs and
+    // refused rows among them: the time planned beside the parse is the time of the rows
+    // taken one by one, in order.
+    void plannedTimeOfALongProgram()
+    {
+        QByteArray program = "G21 G90 G17 G1 F900\n";
+        double x = 0;
+        for (int i = 1; i < 30000; ++i) {
+            if (i % 997 == 0) {
+                program += "G4 P0.5\n";
+            } else if (i % 1999 == 0) {
+                program += "M3 S" + QByteArray::number(1000 + i) + "\n";
+            } else if (i % 4001 == 0) {
+                program += "G1 X1 Q2\n"; // refused: no motion
+            } else if (i % 50 == 0) {
+                program += "G2 X" + QByteArray::number(x + 2, 'f', 3) + " Y0 I1 J0\n";
+                x += 2;
+            } else {
+                x = (i % 100) * 0.7;
+                program += "G1 X" + QByteArray::number(x, 'f', 3) + " Y0\n";
+            }
+        }
+        mirabel::sim::ProgramTimer timer{motion::MachineLimits()};
+        for (const QByteArray &row : program.split('\n'))
+            if (!row.isEmpty())
+                timer.addRow(row);
+        const double planned = std::round(timer.finish() * 10) / 10;
+        QVERIFY(planned > 60);
+        const Run run = inspect({writeFile(folder, "long.nc", program)});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.json().value("plannedSeconds").toDouble(), planned);
     }
 
     void machineListingProblemsAreWarnings()

@@ -5,6 +5,7 @@
 #include "programrun.h"
 #include "timedrun.h"
 
+#include "motion/lookaheadplanner.h"
 #include "motion/machinelimits.h"
 #include "parser/gcodeloadpipeline.h"
 #include "parser/gcodeviewparse.h"
@@ -12,7 +13,9 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace mirabel::sim;
 
@@ -60,6 +63,30 @@ double lengthOverFeed(const QByteArrayList &rows)
     ProgramTimeEstimate estimate;
     pipeline.streamSegments(view, 0.1, false, [&estimate](const PathSegment &s) { estimate.add(s); });
     return double(estimate.seconds());
+}
+
+// The plan of a buffer against the plain pass, and against the same blocks planned apart: the
+// blocks are read one by one from copies emptied front first (a pop plans nothing anew).
+bool plansAlike(motion::LookAheadPlanner planner, motion::LookAheadPlanner other)
+{
+    std::vector<motion::PlannedBlock> blocks;
+    std::vector<double> exits;
+    for (; !planner.isEmpty(); planner.popFront(), other.popFront()) {
+        if (other.isEmpty() || other.frontExitSpeed() != planner.frontExitSpeed())
+            return false;
+        blocks.push_back(planner.front());
+        exits.push_back(planner.frontExitSpeed());
+    }
+    double nextEntrySq = 0.0;
+    for (std::size_t i = blocks.size(); i-- > 1;) {
+        const motion::PlannedBlock &block = blocks[i];
+        const double previous = blocks[i - 1].nominal;
+        nextEntrySq = std::min({block.maxJunctionSq, block.nominal * block.nominal, previous * previous,
+                                nextEntrySq + 2.0 * block.accel * block.length});
+        if (std::sqrt(nextEntrySq) != exits[i - 1])
+            return false;
+    }
+    return other.isEmpty();
 }
 
 } // namespace
@@ -143,6 +170,81 @@ private slots:
         QVERIFY(ends[3] > ends[2]);
         QCOMPARE(ends[4], ends[3]); // refused: no motion
         QCOMPARE(ends[5], total);
+
+        // Without the row ends kept the total is the same to the bit.
+        ProgramTimer totalOnly{motion::MachineLimits(), ProgramTimer::ControllerBlocks,
+                               ProgramTimer::RowEnds::NotKept};
+        for (const QByteArray &row : rows)
+            totalOnly.addRow(row);
+        QCOMPARE(totalOnly.finish(), total);
+        QVERIFY(totalOnly.rowEndSeconds().empty());
+    }
+
+    // Every entry the planner keeps, against a plain backward pass over the whole buffer from
+    // the blocks' own corners, speeds and lengths, to the bit: whether it ends its pass early or
+    // takes its blocks measured apart, nothing may change. Moves turn, run straight on, reverse,
+    // come too short to plan and run at rapid, with the overrides changed and stops now and then.
+    void plannerAgreesWithAPlainBackwardPass()
+    {
+        motion::LookAheadPlanner whole(15);
+        motion::LookAheadPlanner halves(15);
+        whole.setLimits(motion::MachineLimits());
+        halves.setLimits(motion::MachineLimits());
+        motion::Axes from{};
+        for (int i = 0; i < 400; ++i) {
+            motion::PlannedBlock block;
+            block.target = from;
+            const double step = i % 13 == 0 ? 1e-10 : 0.05 + 0.3 * (i % 4);
+            block.target[i % 3 == 0 ? 1 : 0] += i % 11 == 0 ? -step : step;
+            block.feed = 300 + 150 * (i % 6);
+            block.kind = i % 17 == 0 ? motion::BlockKind::Rapid : motion::BlockKind::Feed;
+            block.tag = i;
+            if (i % 50 == 25) {
+                whole.setOverrides(50 + i % 100, 100 - i % 75);
+                halves.setOverrides(50 + i % 100, 100 - i % 75);
+            }
+            const bool planned = whole.push(from, block);
+            QCOMPARE(motion::LookAheadPlanner::measure(halves.limits(), from, block) && halves.pushMeasured(block),
+                     planned);
+            if (planned)
+                from = block.target;
+            QVERIFY(plansAlike(whole, halves));
+            // Now and then the machine stops and the buffer empties.
+            while (whole.size() > (i % 40 == 39 ? 0 : 3 + i % 12)) {
+                whole.popFront();
+                halves.popFront();
+            }
+        }
+    }
+
+    // The buffer wraps round as blocks come and go, and grows when a caller pushes past its
+    // capacity: the plan is the one of a buffer that never had to do either.
+    void plannerBufferWrapsAndGrows()
+    {
+        motion::LookAheadPlanner small(2);
+        motion::LookAheadPlanner roomy(64);
+        small.setLimits(motion::MachineLimits());
+        roomy.setLimits(motion::MachineLimits());
+        motion::Axes from{};
+        for (int i = 0; i < 40; ++i) {
+            motion::PlannedBlock block;
+            block.target = from;
+            block.target[i % 2] += 1.0 + 0.25 * (i % 5);
+            block.feed = 600 + 50 * (i % 7);
+            block.tag = i;
+            small.push(small.isEmpty() ? from : small.back().target, block);
+            roomy.push(roomy.isEmpty() ? from : roomy.back().target, block);
+            from = block.target;
+            // Ever more blocks wait, past the small buffer's capacity once it has wrapped.
+            while (small.size() > 1 + (i + 1) / 5) {
+                QCOMPARE(small.front().tag, roomy.front().tag);
+                QCOMPARE(small.frontExitSpeed(), roomy.frontExitSpeed());
+                small.popFront();
+                roomy.popFront();
+            }
+            QCOMPARE(small.size(), roomy.size());
+            QCOMPARE(small.back().tag, i);
+        }
     }
 
     void machineListing_data()
