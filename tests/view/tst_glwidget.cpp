@@ -173,12 +173,23 @@ private slots:
         const double share = 0.02;
         view.setPaintShare(share);
         QVERIFY(paintAChange());
-        const GLWidget::FrameTiming before = view.lastFrameTiming();
-        QVERIFY(paintAChange());
-        const GLWidget::FrameTiming after = view.lastFrameTiming();
-        QVERIFY2(after.startNs >= GLWidget::nextFrameDueNs(before.startNs, before.costNs, share),
-                 qPrintable(QStringLiteral("frame %1 ns after one of %2 ns")
-                                .arg(after.startNs - before.startNs).arg(before.costNs)));
+        // Only the frames the view asks for wait; one the window system asks for (an exposed
+        // window, on a loaded machine) comes when it comes, so such a pair is measured again.
+        bool measured = false;
+        for (int attempt = 0; attempt < 5 && !measured; ++attempt) {
+            const GLWidget::FrameTiming before = view.lastFrameTiming();
+            const int requested = view.requestedFrameCount();
+            const int painted = view.paintedFrameCount();
+            QVERIFY(paintAChange());
+            if (view.requestedFrameCount() != requested + 1 || view.paintedFrameCount() != painted + 1)
+                continue;
+            measured = true;
+            const GLWidget::FrameTiming after = view.lastFrameTiming();
+            QVERIFY2(after.startNs >= GLWidget::nextFrameDueNs(before.startNs, before.costNs, share),
+                     qPrintable(QStringLiteral("frame %1 ns after one of %2 ns")
+                                    .arg(after.startNs - before.startNs).arg(before.costNs)));
+        }
+        QVERIFY(measured);
 
         view.setPaintShare(1);
         QVERIFY(paintAChange());
