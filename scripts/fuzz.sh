@@ -12,13 +12,9 @@ shift || true
 fuzz_build="$MIRABEL_ROOT/build-fuzz"
 corpus_folder="$MIRABEL_ROOT/../shared/corpus"
 
-# Largest input and memory per target: big enough that a program's cost past any budget shows.
-max_len_of() {
-    case "$1" in
-        fuzz_gcode) echo 65536 ;;
-        *) echo 4096 ;;
-    esac
-}
+# Largest input: a program of 4 KiB already holds more arcs than fuzz_gcode's budget of
+# segments, and larger inputs only cost time per execution (at 64 KiB it ran five times slower).
+max_len=4096
 
 seed_folders_of() {
     echo "$MIRABEL_ROOT/fuzz/seeds/$1"
@@ -45,7 +41,7 @@ for target in "${targets[@]}"; do
     mkdir -p "$corpus" "$findings"
     mapfile -t seeds < <(seed_folders_of "$target")
     echo "== $target: ${seconds} s"
-    if ! "$fuzz_build/bin/$target" -max_total_time="$seconds" -max_len="$(max_len_of "$target")" \
+    if ! "$fuzz_build/bin/$target" -max_total_time="$seconds" -max_len="$max_len" \
         -rss_limit_mb=2048 -timeout=20 -print_final_stats=1 -artifact_prefix="$findings/" \
         "$corpus" "${seeds[@]}" 2>"$fuzz_build/$target.log"; then
         failed=1
