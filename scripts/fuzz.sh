@@ -54,9 +54,11 @@ for target in "${targets[@]}"; do
         failed=1
         echo "   finding: see $fuzz_build/$target.log and $findings/"
     fi
-    grep -E "^stat::number_of_executed_units|^stat::peak_rss_mb" "$fuzz_build/$target.log" | sed 's/^/   /'
+    # Fork mode prints no final stats; its last progress line counts every process.
     if [ "$workers" -gt 1 ]; then
-        grep -E "^#[0-9]+:" "$fuzz_build/$target.log" | tail -n 1 | sed 's/^/   /'
-    fi
+        grep -E "^#[0-9]+:" "$fuzz_build/$target.log" | tail -n 1
+    else
+        grep -E "^stat::number_of_executed_units|^stat::peak_rss_mb" "$fuzz_build/$target.log"
+    fi | sed 's/^/   /' || true
 done
 exit "$failed"
