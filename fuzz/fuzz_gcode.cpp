@@ -36,9 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QString command;
     for (const QString &line : text.split(QLatin1Char('\n')))
         pipeline.addLine(line, command);
-    // Small enough that one arc of the most pieces passes it, so that no input spends long
-    // cutting arcs finely before it is over its budget.
-    constexpr int Budget = 10000;
+    // Small enough that one arc of the most pieces passes it, and that a 4 KiB input of arcs
+    // reaches the halved arcs past a third more, so that no input spends long cutting arcs
+    // finely before it is over its budget.
+    constexpr int Budget = 2000;
     GcodeViewParse view;
     view.setSegmentBudget(Budget);
     pipeline.buildSegments(view, precision, degreeMode);

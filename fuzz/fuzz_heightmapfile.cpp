@@ -10,6 +10,18 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace {
+
+int longestRow(const HeightGrid &rows)
+{
+    int longest = 0;
+    for (const QVector<double> &row : rows)
+        longest = qMax(longest, row.size());
+    return longest;
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     QByteArray bytes(reinterpret_cast<const char *>(data), int(size));
@@ -26,9 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
     }
 
-    // The shape the window's spin boxes allow at the most.
-    const int columns = qBound(2, int(std::fmin(std::fabs(content.settings.gridX), 1000)), 1000);
-    const int rows = qBound(2, int(std::fmin(std::fabs(content.settings.gridY), 1000)), 1000);
+    // The shape the window's spin boxes allow at the most, but no more than two past the
+    // file's data: the cells beyond it are only unmeasured padding, and a grid of a million of
+    // them made each input cost twenty times more without reaching any other code.
+    const int columns = qBound(2, int(std::fmin(std::fabs(content.settings.gridX), 1000)),
+                               qMin(1000, longestRow(content.rows) + 2));
+    const int rows = qBound(2, int(std::fmin(std::fabs(content.settings.gridY), 1000)),
+                            qMin(1000, content.rows.size() + 2));
     const HeightGrid grid = HeightmapFile::gridCells(content.rows, columns, rows);
     for (const QVector<double> &row : grid) {
         for (const double height : row) {

@@ -15,6 +15,8 @@ namespace {
 // A data line longer than any real grid row is not kept whole: a binary file read as text
 // must not cost more than a grid of the largest size the window allows.
 constexpr int maxFieldsKept = 1000;
+// A longer line is read in pieces, each taken as a line of its own.
+constexpr int maxLineLength = 64 * 1024 - 1;
 
 QStringList fieldsOf(const QByteArray &line)
 {
@@ -122,8 +124,14 @@ Content read(QIODevice &device)
     Content content;
     const int settingsFieldCounts[3] = {4, 4, 3};
     int lineNumber = 0;
+    // One buffer for all lines: a new one of the longest length per line cost more than the
+    // line itself for a file of many short lines.
+    QByteArray buffer(maxLineLength + 1, Qt::Uninitialized); // and the terminating NUL
     while (!device.atEnd()) {
-        const QByteArray line = device.readLine(64 * 1024);
+        const qint64 length = device.readLine(buffer.data(), buffer.size());
+        if (length < 0)
+            break;
+        const QByteArray line = QByteArray::fromRawData(buffer.constData(), int(length));
         ++lineNumber;
         const QStringList fields = fieldsOf(line);
         if (lineNumber <= 3)

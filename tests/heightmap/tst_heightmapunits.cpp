@@ -232,6 +232,18 @@ private slots:
         QVERIFY(!content.warnings.isEmpty());
     }
 
+    // A line of a binary or damaged file is never kept whole, and the lines after it still count.
+    void mapLineLongerThanAnyRowIsReadInPieces()
+    {
+        const QByteArray longLine = QByteArray("0.5;").repeated(20000);
+        const HeightmapFile::Content content = readText("0;0;10;10\n3;2;-1;1\n0;10;10\n" + longLine + "\n0.25\n");
+        QCOMPARE(content.rows.size(), 3);
+        QCOMPARE(content.rows.at(0).size(), 1000);
+        QCOMPARE(content.rows.at(1).size(), 1000);
+        QCOMPARE(content.rows.at(2), QVector<double>{0.25});
+        QVERIFY(content.refusal.isEmpty());
+    }
+
     // ---- The probing program
 
     void probingProgramVisitsGridInSerpentine()
