@@ -296,8 +296,11 @@ private slots:
         QVERIFY(forgotten());
         controller->simulator()->setNoise(0);
 
-        // Counted no more: the buffer empties, and a new command is answered under itself.
-        QVERIFY(waitUntil([&]() { return window->bufferStateText() == QLatin1String("Buffer: 0 / 0 / 0"); }, 10000));
+        // Counted no more: the buffer empties, and a new command is answered under itself. A
+        // command written just before the noise stopped may lose its reply too and wait for the
+        // next second of idle reports; on a loaded two-core machine that took over 10 s once.
+        const auto bufferEmpty = [&]() { return window->bufferStateText() == QLatin1String("Buffer: 0 / 0 / 0"); };
+        QVERIFY2(waitUntil(bufferEmpty, 30000), qPrintable(window->bufferStateText() + QLatin1Char('\n') + console()));
         typeCommand(QStringLiteral("$I"));
         QVERIFY(waitUntil([&]() { return console().contains(QStringLiteral("$I < [VER:")); }, 5000));
     }
