@@ -220,6 +220,7 @@ private:
     void sendControlPacket(char byte);
     // A status request now, unless one is still unanswered (its report is then on the way).
     void requestStatusReportNow();
+    void sendStatusRequest();
     int appendConsoleLine(const QString &text);
     void refreshBufferState();
 

@@ -126,8 +126,12 @@ void frmMain::sendControlPacket(char byte)
 
 void frmMain::requestStatusReportNow()
 {
-    if (!MachineLink::isOpen() || !controllerReady || !statusPoll.statusAnswered())
-        return;
+    if (MachineLink::isOpen() && controllerReady && statusPoll.statusAnswered())
+        sendStatusRequest();
+}
+
+void frmMain::sendStatusRequest()
+{
     sendControlPacket('?');
     statusPoll.requested(dialogueClock.elapsed());
 }

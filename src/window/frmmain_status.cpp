@@ -44,10 +44,8 @@ void frmMain::onTimerStatusQuery()
         const int interval = timerStatusQuery.interval();
         if (statusPoll.controllerSilent(now, interval))
             showSilentController();
-        if (statusPoll.shouldRequest(now, interval)) {
-            sendControlPacket('?');
-            statusPoll.requested(now);
-        }
+        if (statusPoll.shouldRequest(now, interval))
+            sendStatusRequest();
     }
     refreshBufferState();
 }
